@@ -1,6 +1,4 @@
 # Bwt2Pack and Bwt2Unpack through the substitute host, beside bzip2.
-if(TARGET host)
-  add_executable(bwt2_bench ${CMAKE_CURRENT_SOURCE_DIR}/bwt2_bench.cpp)
-  target_link_libraries(bwt2_bench PRIVATE host codec)
-  add_dependencies(bwt2_bench blockio32a)
-endif()
+add_executable(bench_bwt2 ${CMAKE_CURRENT_SOURCE_DIR}/bwt2_bench.cpp)
+target_link_libraries(bench_bwt2 PRIVATE host codec)
+add_dependencies(bench_bwt2 blockio32a)

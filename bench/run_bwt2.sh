@@ -28,5 +28,5 @@ echo "| data   | block  | Bwt2Pack | bzip2 -9 | ratio | Bwt2Unpack | bzip2 -d | 
 echo "|--------|--------|---------:|---------:|------:|-----------:|---------:|------:|-----------:|------------:|"
 for kind in text binary random; do
   make_data "$kind"
-  "$build/bin/bwt2_bench" "$build/lib/blockio32a.so" "$work/$kind.dat" "$kind" "$work"
+  "$build/bin/bench_bwt2" "$build/lib/blockio32a.so" "$work/$kind.dat" "$kind" "$work"
 done

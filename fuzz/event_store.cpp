@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "twcal/event_record.h"
-#include "twcal/event_store.h"
-#include "twcal/year_file.h"
-#include "twcal/year_store.h"
+#include "twcalendar/store/event_record.h"
+#include "twcalendar/store/event_store.h"
+#include "twcalendar/store/year_file.h"
+#include "twcalendar/store/year_store.h"
 
 namespace {
 

@@ -67,32 +67,32 @@ void read_numbered_functions(const std::string& path, const addon::NumberedFunct
 
 // --- ActiveCall --------------------------------------------------------------
 
-ActiveCall::ActiveCall(Host& host, CallSpec& spec, CallOutcome& outcome)
-    : host_(host), spec_(spec), outcome_(outcome),
+ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
+    : host_(host), inputs_(inputs), outcome_(outcome),
       context_(std::make_unique<addon::HostContext>()) {
   record_.services = &host.services_;
   context_->hand_off = &hand_off;
   record_.host_context = context_.get();
-  record_.integer = spec.integer;
+  record_.integer = inputs.integer;
 
-  if (spec.value) {
-    value_storage_ = *spec.value;
+  if (inputs.value) {
+    value_storage_ = *inputs.value;
     // An empty value still has an address, as the host's always do.
     if (value_storage_.empty()) value_storage_.reserve(1);
     record_.value = value_storage_.data();
-    record_.value_length = static_cast<std::uint32_t>(spec.value->size());
+    record_.value_length = static_cast<std::uint32_t>(inputs.value->size());
   }
-  if (spec.buffer) {
-    const std::size_t size = spec.buffer->size();
-    const std::size_t capacity = std::max<std::size_t>(size, spec.buffer_capacity);
+  if (inputs.buffer) {
+    const std::size_t size = inputs.buffer->size();
+    const std::size_t capacity = std::max<std::size_t>(size, inputs.buffer_capacity);
     buffer_storage_.assign(std::max<std::size_t>(capacity, 1), 0);
-    std::copy(spec.buffer->begin(), spec.buffer->end(), buffer_storage_.begin());
+    std::copy(inputs.buffer->begin(), inputs.buffer->end(), buffer_storage_.begin());
     caller_buffer_ = {buffer_storage_.data(), static_cast<std::uint32_t>(capacity),
-                      spec.buffer_position, static_cast<std::uint32_t>(size)};
+                      inputs.buffer_position, static_cast<std::uint32_t>(size)};
     record_.buffer = &caller_buffer_;
   }
-  if (spec.further) {
-    further_storage_ = *spec.further;
+  if (inputs.further) {
+    further_storage_ = *inputs.further;
     record_.further_length = static_cast<std::uint32_t>(further_storage_.size());
     record_.further_pointer = further_storage_.data();
   }
@@ -105,9 +105,9 @@ Bytes ActiveCall::current_buffer() const {
 }
 
 std::int32_t ActiveCall::next_stream_byte() {
-  if (spec_.stream_fails_after && stream_position_ >= *spec_.stream_fails_after) return -1;
-  if (stream_position_ >= spec_.stream.size()) return addon::kEndOfStream;
-  return spec_.stream[stream_position_++];
+  if (inputs_.stream_fails_after && stream_position_ >= *inputs_.stream_fails_after) return -1;
+  if (stream_position_ >= inputs_.stream.size()) return addon::kEndOfStream;
+  return inputs_.stream[stream_position_++];
 }
 
 CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name); }
@@ -115,48 +115,48 @@ CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name);
 // --- CallBuilder -------------------------------------------------------------
 
 CallBuilder& CallBuilder::value(Bytes bytes) {
-  spec_.value = std::move(bytes);
+  inputs_.value = std::move(bytes);
   return *this;
 }
 CallBuilder& CallBuilder::value(std::string_view text) {
-  spec_.value = Bytes(text.begin(), text.end());
+  inputs_.value = Bytes(text.begin(), text.end());
   return *this;
 }
 CallBuilder& CallBuilder::integer(std::int32_t n) {
-  spec_.integer = n;
+  inputs_.integer = n;
   return *this;
 }
 CallBuilder& CallBuilder::stream(Bytes bytes) {
-  spec_.stream = std::move(bytes);
+  inputs_.stream = std::move(bytes);
   return *this;
 }
 CallBuilder& CallBuilder::stream_fails_after(std::size_t bytes) {
-  spec_.stream_fails_after = bytes;
+  inputs_.stream_fails_after = bytes;
   return *this;
 }
 CallBuilder& CallBuilder::buffer(Bytes bytes, std::uint32_t capacity) {
-  spec_.buffer = std::move(bytes);
-  spec_.buffer_capacity = capacity;
+  inputs_.buffer = std::move(bytes);
+  inputs_.buffer_capacity = capacity;
   return *this;
 }
 CallBuilder& CallBuilder::empty_buffer(std::uint32_t capacity) { return buffer({}, capacity); }
 CallBuilder& CallBuilder::buffer_position(std::uint32_t position) {
-  spec_.buffer_position = position;
+  inputs_.buffer_position = position;
   return *this;
 }
 CallBuilder& CallBuilder::further(std::string text) {
-  spec_.further = std::move(text);
+  inputs_.further = std::move(text);
   return *this;
 }
 CallBuilder& CallBuilder::on_result(Block block) {
-  spec_.on_result = std::move(block);
+  inputs_.on_result = std::move(block);
   return *this;
 }
 CallBuilder& CallBuilder::on_hand_off(Block block) {
-  spec_.on_hand_off = std::move(block);
+  inputs_.on_hand_off = std::move(block);
   return *this;
 }
-CallOutcome CallBuilder::run() { return host_.run(number_, std::move(spec_)); }
+CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); }
 
 // --- Host ----------------------------------------------------------------------
 
@@ -227,7 +227,6 @@ void Host::load(const std::string& path) {
     throw;
   }
 
-  libraries_.push_back(handle);
   if (module_slot != nullptr) *module_slot = handle;
   *tarn = &data_;
   *ovl = &services_;
@@ -254,7 +253,7 @@ CallBuilder Host::call(std::string_view name) {
   return CallBuilder(*this, *number);
 }
 
-CallOutcome Host::run(std::uint32_t number, CallSpec spec) {
+CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
   const auto it = subroutines_.find(number);
   if (it == subroutines_.end())
     throw std::out_of_range("no loaded library offers subroutine " + std::to_string(number));
@@ -263,7 +262,7 @@ CallOutcome Host::run(std::uint32_t number, CallSpec spec) {
   const std::size_t outstanding_before = ledger_.outstanding_bytes();
   const std::size_t faults_before = ledger_.faults().size();
   {
-    ActiveCall call(*this, spec, outcome);
+    ActiveCall call(*this, inputs, outcome);
     active_.push_back(&call);
     outcome.status = it->second.handler(&call.record_);
     active_.pop_back();
@@ -272,13 +271,13 @@ CallOutcome Host::run(std::uint32_t number, CallSpec spec) {
     outcome.integer2 = call.record_.integer2;
     if (call.record_.value != nullptr)
       outcome.value.assign(call.record_.value, call.record_.value + call.record_.value_length);
-    if (spec.buffer) {
+    if (inputs.buffer) {
       outcome.buffer_after = call.caller_buffer_;
       const std::size_t n = std::min<std::size_t>(call.caller_buffer_.length,
                                                   call.buffer_storage_.size());
       outcome.buffer_bytes.assign(call.buffer_storage_.begin(), call.buffer_storage_.begin() + n);
     }
-    if (call.record_.buffer != (spec.buffer ? &call.caller_buffer_ : nullptr))
+    if (call.record_.buffer != (inputs.buffer ? &call.caller_buffer_ : nullptr))
       outcome.memory_faults.push_back("offset 128 was not restored");
   }
   const std::size_t outstanding_after = ledger_.outstanding_bytes();

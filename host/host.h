@@ -32,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Host;
 class CallBuilder;
-struct CallSpec;
+struct CallInputs;
 
 // What one call did, as the host saw it.
 struct CallOutcome {
@@ -56,13 +56,13 @@ struct CallOutcome {
 // receives it and may call further subroutines (nested, same thread).
 class ActiveCall {
  public:
-  ActiveCall(Host& host, CallSpec& spec, CallOutcome& outcome);
+  ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome);
   ActiveCall(const ActiveCall&) = delete;
   ActiveCall& operator=(const ActiveCall&) = delete;
 
   addon::CallRecord& record() { return record_; }
   Host& host() { return host_; }
-  const CallSpec& spec() const { return spec_; }
+  const CallInputs& inputs() const { return inputs_; }
   CallOutcome& outcome() { return outcome_; }
   // The buffer offset 128 describes at this moment (empty when null).
   Bytes current_buffer() const;
@@ -77,7 +77,7 @@ class ActiveCall {
 
   addon::CallRecord record_{};
   Host& host_;
-  CallSpec& spec_;
+  CallInputs& inputs_;
   CallOutcome& outcome_;
   std::size_t stream_position_ = 0;
   std::unique_ptr<addon::HostContext> context_;
@@ -91,7 +91,7 @@ class ActiveCall {
 // leaves at offset 32. The default records the buffer and returns 0.
 using Block = std::function<std::int32_t(ActiveCall&)>;
 
-struct CallSpec {
+struct CallInputs {
   std::optional<Bytes> value;  // current value; absent: length 0, null pointer
   std::int32_t integer = 0;    // offset 40
   Bytes stream;                // input stream of slot 67, then end of stream
@@ -123,7 +123,7 @@ class CallBuilder {
  private:
   Host& host_;
   std::uint32_t number_;
-  CallSpec spec_;
+  CallInputs inputs_;
 };
 
 class LoadError : public std::runtime_error {
@@ -160,7 +160,7 @@ class Host {
 
   CallBuilder call(std::string_view name);  // throws std::out_of_range for an unknown name
   CallBuilder call(std::uint32_t number) { return CallBuilder(*this, number); }
-  CallOutcome run(std::uint32_t number, CallSpec spec);
+  CallOutcome run(std::uint32_t number, CallInputs inputs);
 
   const addon::ServiceVector& services() const { return services_; }
   addon::HostData& data() { return data_; }
@@ -179,8 +179,6 @@ class Host {
   FileTable files_;
   FaultPlan faults_;
   int reads_served_ = 0;
-  std::vector<void*> libraries_;
-  std::vector<std::unique_ptr<void*>> module_handles_;
   std::map<std::uint32_t, Subroutine> subroutines_;
   std::map<std::string, std::uint32_t, std::less<>> numbers_by_name_;
   std::vector<ActiveCall*> active_;

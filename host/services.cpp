@@ -194,14 +194,14 @@ void emit_byte(CallRecord* record, std::int32_t byte) {
 
 void run_with_result(CallRecord* record) {
   auto& call = ServiceAccess::call_of(record);
-  record->status = ServiceAccess::run_block(call, call.spec().on_result);
+  record->status = ServiceAccess::run_block(call, call.inputs().on_result);
 }
 
 }  // namespace
 
 std::int32_t hand_off(CallRecord* record) {
   auto& call = ServiceAccess::call_of(record);
-  return ServiceAccess::run_block(call, call.spec().on_hand_off);
+  return ServiceAccess::run_block(call, call.inputs().on_hand_off);
 }
 
 void install_services(addon::ServiceVector& services, Host* owner) {

@@ -60,25 +60,25 @@ int fail(const std::string& message) {
 
 // Turns one call line into the call's inputs; false with a message when a
 // file cannot be read.
-bool prepare(const host::CallLine& line, host::CallSpec& spec, std::string& error) {
-  if (line.value) spec.value = host::Bytes(line.value->begin(), line.value->end());
+bool prepare(const host::CallLine& line, host::CallInputs& inputs, std::string& error) {
+  if (line.value) inputs.value = host::Bytes(line.value->begin(), line.value->end());
   if (line.value_file) {
     host::Bytes bytes;
     if (!read_file(*line.value_file, bytes)) return error = "cannot read " + *line.value_file, false;
-    spec.value = std::move(bytes);
+    inputs.value = std::move(bytes);
   }
-  spec.integer = line.integer;
-  if (line.stream_file && !read_file(*line.stream_file, spec.stream))
+  inputs.integer = line.integer;
+  if (line.stream_file && !read_file(*line.stream_file, inputs.stream))
     return error = "cannot read " + *line.stream_file, false;
   if (line.buffer_file) {
     host::Bytes bytes;
     if (!read_file(*line.buffer_file, bytes)) return error = "cannot read " + *line.buffer_file, false;
-    spec.buffer = std::move(bytes);
+    inputs.buffer = std::move(bytes);
   } else if (line.buffer_capacity) {
-    spec.buffer = host::Bytes{};
+    inputs.buffer = host::Bytes{};
   }
-  spec.buffer_capacity = line.buffer_capacity.value_or(0);
-  if (line.further) spec.further = *line.further;
+  inputs.buffer_capacity = line.buffer_capacity.value_or(0);
+  if (line.further) inputs.further = *line.further;
   return true;
 }
 
@@ -115,10 +115,10 @@ int main(int argc, char** argv) {
   }
 
   for (const auto& line : command.calls) {
-    host::CallSpec spec;
+    host::CallInputs inputs;
     std::string error;
-    if (!prepare(line, spec, error)) return fail(error);
-    const host::CallOutcome outcome = host.run(*host.number_of(line.subroutine), std::move(spec));
+    if (!prepare(line, inputs, error)) return fail(error);
+    const host::CallOutcome outcome = host.run(*host.number_of(line.subroutine), std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << line.subroutine << ": file error: " << name << "\n";
     for (const auto& fault : outcome.memory_faults)

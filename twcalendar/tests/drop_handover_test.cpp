@@ -10,7 +10,7 @@
 #include "child.h"
 #include "handover_records.h"
 #include "store_fixture.h"
-#include "twcal/year_store.h"
+#include "twcalendar/store/year_store.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "twcal/event_record.h"
+#include "twcalendar/store/event_record.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "twcal/lead_times.h"
+#include "twcalendar/store/lead_times.h"
 
 namespace {
 

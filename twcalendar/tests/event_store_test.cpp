@@ -1,11 +1,11 @@
-#include "twcal/event_store.h"
+#include "twcalendar/store/event_store.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "store_fixture.h"
-#include "twcal/year_store.h"
+#include "twcalendar/store/year_store.h"
 
 namespace {
 

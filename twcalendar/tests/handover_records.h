@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "twcal/event_record.h"
-#include "twcal/lead_times.h"
+#include "twcalendar/store/event_record.h"
+#include "twcalendar/store/lead_times.h"
 
 namespace storetest {
 

@@ -3,7 +3,7 @@
 //   save_loop PRODUCT_DIR
 #include <cstdio>
 
-#include "twcal/event_store.h"
+#include "twcalendar/store/event_store.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

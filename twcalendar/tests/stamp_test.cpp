@@ -1,4 +1,4 @@
-#include "twcal/stamp.h"
+#include "twcalendar/store/stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
-#include "twcal/event_record.h"
-#include "twcal/event_store.h"
-#include "twcal/year_file.h"
+#include "twcalendar/store/event_record.h"
+#include "twcalendar/store/event_store.h"
+#include "twcalendar/store/year_file.h"
 
 namespace storetest {
 

@@ -1,4 +1,4 @@
-#include "twcal/year_file.h"
+#include "twcalendar/store/year_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "twcal/year_store.h"
+#include "twcalendar/store/year_store.h"
 
 #include <gtest/gtest.h>
 

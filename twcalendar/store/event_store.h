@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "twcal/edit_result.h"
-#include "twcal/stamp.h"
-#include "twcal/store_lock.h"
+#include "twcalendar/store/edit_result.h"
+#include "twcalendar/store/stamp.h"
+#include "twcalendar/store/store_lock.h"
 
 namespace twcal {
 

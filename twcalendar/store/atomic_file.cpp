@@ -1,4 +1,4 @@
-#include "twcal/atomic_file.h"
+#include "twcalendar/store/atomic_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

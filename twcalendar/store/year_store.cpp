@@ -1,8 +1,8 @@
-#include "twcal/year_store.h"
+#include "twcalendar/store/year_store.h"
 
 #include <algorithm>
 
-#include "twcal/event_record.h"
+#include "twcalendar/store/event_record.h"
 
 namespace twcal {
 namespace {

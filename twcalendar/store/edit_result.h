@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "twcal/stamp.h"
+#include "twcalendar/store/stamp.h"
 
 namespace twcal {
 

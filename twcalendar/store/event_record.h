@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "twcal/stamp.h"
+#include "twcalendar/store/stamp.h"
 
 namespace twcal {
 

@@ -1,4 +1,4 @@
-#include "twcal/stamp.h"
+#include "twcalendar/store/stamp.h"
 
 #include <chrono>
 #include <cstdio>

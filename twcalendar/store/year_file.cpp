@@ -1,11 +1,11 @@
-#include "twcal/year_file.h"
+#include "twcalendar/store/year_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
 
-#include "twcal/year_store.h"
+#include "twcalendar/store/year_store.h"
 
 namespace twcal {
 namespace {

@@ -1,4 +1,4 @@
-#include "twcal/event_record.h"
+#include "twcalendar/store/event_record.h"
 
 #include "dialogs/record_text.h"
 

@@ -1,7 +1,7 @@
-#include "twcal/edit_result.h"
+#include "twcalendar/store/edit_result.h"
 
-#include "twcal/event_record.h"
-#include "twcal/year_store.h"
+#include "twcalendar/store/event_record.h"
+#include "twcalendar/store/year_store.h"
 
 namespace twcal {
 

@@ -1,4 +1,4 @@
-#include "twcal/event_store.h"
+#include "twcalendar/store/event_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 
 #include "dialogs/drop_file.h"
 #include "dialogs/file_text.h"
-#include "twcal/atomic_file.h"
-#include "twcal/event_record.h"
-#include "twcal/year_file.h"
-#include "twcal/year_store.h"
+#include "twcalendar/store/atomic_file.h"
+#include "twcalendar/store/event_record.h"
+#include "twcalendar/store/year_file.h"
+#include "twcalendar/store/year_store.h"
 
 namespace twcal {
 
