@@ -9,9 +9,12 @@ void* host_allocate(const ServiceVector& services, HostHeap heap, std::size_t si
   if (size > UINT32_MAX) return nullptr;
   const auto n = static_cast<std::uint32_t>(size);
   switch (heap) {
-    case HostHeap::kWorking: return services.call<slot::Allocate>(n);
-    case HostHeap::kBlock: return services.call<slot::AllocateBlock>(n);
-    case HostHeap::kZeroed: return services.call<slot::AllocateZeroed>(n);
+    case HostHeap::kWorking:
+      return services.call<slot::Allocate>(n);
+    case HostHeap::kBlock:
+      return services.call<slot::AllocateBlock>(n);
+    case HostHeap::kZeroed:
+      return services.call<slot::AllocateZeroed>(n);
   }
   return nullptr;
 }

@@ -67,7 +67,9 @@ class HostMemoryResource final : public std::pmr::memory_resource {
 class HostBlock {
  public:
   HostBlock(const ServiceVector& services, HostHeap heap, std::size_t size)
-      : services_(services), heap_(heap), size_(size),
+      : services_(services),
+        heap_(heap),
+        size_(size),
         data_(static_cast<std::uint8_t*>(host_allocate(services, heap, size))) {}
   ~HostBlock() {
     if (data_ != nullptr) host_release(services_, heap_, data_, size_);

@@ -63,13 +63,13 @@ TW_ADDON_EXPORT extern addon::ServiceVector* OvlSubr;
 // Defines the three exports. MODULE_HANDLE_SLOT is the address of a void*
 // the host fills with the module handle, or nullptr; the further arguments
 // are the 0x11 and 0x15 entries in that order. Everything is constant data.
-#define TW_ADDON_LINKAGE(MODULE_HANDLE_SLOT, ...)                                     \
-  extern "C" {                                                                         \
-  constinit addon::HostData* Tarn = nullptr;                           \
-  constinit addon::ServiceVector* OvlSubr = nullptr;                   \
-  constinit const addon::LinkageEntry Linkage[] = {                    \
-      {addon::kind::kModuleHandle, MODULE_HANDLE_SLOT},                                \
-      {addon::kind::kReserved12, nullptr},                                             \
-      {addon::kind::kReserved13, nullptr},                                             \
-      __VA_ARGS__ __VA_OPT__(, ){addon::kind::kEnd, nullptr}};                         \
+#define TW_ADDON_LINKAGE(MODULE_HANDLE_SLOT, ...)              \
+  extern "C" {                                                 \
+  constinit addon::HostData* Tarn = nullptr;                   \
+  constinit addon::ServiceVector* OvlSubr = nullptr;           \
+  constinit const addon::LinkageEntry Linkage[] = {            \
+      {addon::kind::kModuleHandle, MODULE_HANDLE_SLOT},        \
+      {addon::kind::kReserved12, nullptr},                     \
+      {addon::kind::kReserved13, nullptr},                     \
+      __VA_ARGS__ __VA_OPT__(, ){addon::kind::kEnd, nullptr}}; \
   }

@@ -59,8 +59,9 @@ struct Measured {
 Measured measure_blocks(host::Host& h, const Bytes& data, std::size_t block_size) {
   Measured m;
   for (std::size_t at = 0; at < data.size(); at += block_size) {
-    const Bytes block(data.begin() + static_cast<std::ptrdiff_t>(at),
-                      data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + block_size)));
+    const Bytes block(
+        data.begin() + static_cast<std::ptrdiff_t>(at),
+        data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + block_size)));
     auto start = Clock::now();
     const auto packed = h.call("Bwt2Pack").value(block).run();
     m.pack_seconds += seconds_since(start);
@@ -108,9 +109,10 @@ int main(int argc, char** argv) {
     m.unpack_seconds = std::min(m.unpack_seconds, again.unpack_seconds);
     const double pack = mb / m.pack_seconds, unpack = mb / m.unpack_seconds;
     const double bz_pack = mb / bzip2_pack, bz_unpack = mb / bzip2_unpack;
-    std::printf("| %-6s | %-6s | %7.1f | %7.1f | %5.2fx | %7.1f | %7.1f | %5.2fx | %10zu | %10zu |\n",
-                label.c_str(), block.name, pack, bz_pack, pack / bz_pack, unpack, bz_unpack,
-                unpack / bz_unpack, m.packed_bytes, bzip2_bytes);
+    std::printf(
+        "| %-6s | %-6s | %7.1f | %7.1f | %5.2fx | %7.1f | %7.1f | %5.2fx | %10zu | %10zu |\n",
+        label.c_str(), block.name, pack, bz_pack, pack / bz_pack, unpack, bz_unpack,
+        unpack / bz_unpack, m.packed_bytes, bzip2_bytes);
     std::fflush(stdout);
   }
   return 0;

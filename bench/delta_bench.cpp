@@ -26,7 +26,8 @@ Bytes read_file(const std::string& path) {
 
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Text-like data: words from a small vocabulary, so that both tools find
@@ -59,9 +60,15 @@ Bytes edit(std::mt19937& rng, const Bytes& old) {
                old.begin() + static_cast<std::ptrdiff_t>(at + keep));
     at += keep;
     switch (rng() % 4) {
-      case 0: out.back() ^= 0x20; break;
-      case 1: for (unsigned n = rng() % 16; n > 0; --n) out.push_back('a' + rng() % 26); break;
-      case 2: at += rng() % 16; break;
+      case 0:
+        out.back() ^= 0x20;
+        break;
+      case 1:
+        for (unsigned n = rng() % 16; n > 0; --n) out.push_back('a' + rng() % 26);
+        break;
+      case 2:
+        at += rng() % 16;
+        break;
       case 3: {
         const Bytes fresh = make_text(rng, 200 + rng() % 800);
         out.insert(out.end(), fresh.begin(), fresh.end());

@@ -29,8 +29,7 @@ TW_AES_TARGET inline __m128i swap_word_bytes(__m128i v) {
 
 TW_AES_TARGET inline void load_round_keys(const std::uint32_t* schedule, __m128i* keys) {
   for (int r = 0; r <= kRounds; ++r)
-    keys[r] = swap_word_bytes(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(schedule + 4 * r)));
+    keys[r] = swap_word_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(schedule + 4 * r)));
 }
 
 // One step of the key expansion; `assist` carries RotWord, SubWord and the
@@ -61,8 +60,8 @@ TW_AES_TARGET inline __m128i last_round(__m128i state, __m128i key) {
 
 // The loops are unrolled so that the states of a group stay in registers.
 template <bool kEncrypt>
-TW_AES_TARGET inline void run_blocks(const __m128i* keys, const std::uint8_t* in,
-                                     std::uint8_t* out, std::size_t blocks) {
+TW_AES_TARGET inline void run_blocks(const __m128i* keys, const std::uint8_t* in, std::uint8_t* out,
+                                     std::size_t blocks) {
   const auto* from = reinterpret_cast<const __m128i*>(in);
   auto* to = reinterpret_cast<__m128i*>(out);
   std::size_t b = 0;
@@ -94,9 +93,9 @@ TW_AES_TARGET inline void run_blocks(const __m128i* keys, const std::uint8_t* in
 bool available() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  constexpr unsigned kSse2 = 1u << 26;   // edx
-  constexpr unsigned kSsse3 = 1u << 9;   // ecx
-  constexpr unsigned kAes = 1u << 25;    // ecx
+  constexpr unsigned kSse2 = 1u << 26;  // edx
+  constexpr unsigned kSsse3 = 1u << 9;  // ecx
+  constexpr unsigned kAes = 1u << 25;   // ecx
   return (edx & kSse2) != 0 && (ecx & kSsse3) != 0 && (ecx & kAes) != 0;
 }
 
@@ -119,16 +118,16 @@ TW_AES_TARGET void expand_key(const std::uint8_t* key, std::uint32_t* schedule) 
   wipe(keys);
 }
 
-TW_AES_TARGET void encrypt(const std::uint32_t* schedule, const std::uint8_t* in,
-                           std::uint8_t* out, std::size_t blocks) {
+TW_AES_TARGET void encrypt(const std::uint32_t* schedule, const std::uint8_t* in, std::uint8_t* out,
+                           std::size_t blocks) {
   __m128i keys[kRounds + 1];
   load_round_keys(schedule, keys);
   run_blocks<true>(keys, in, out, blocks);
   wipe(keys);
 }
 
-TW_AES_TARGET void decrypt(const std::uint32_t* schedule, const std::uint8_t* in,
-                           std::uint8_t* out, std::size_t blocks) {
+TW_AES_TARGET void decrypt(const std::uint32_t* schedule, const std::uint8_t* in, std::uint8_t* out,
+                           std::size_t blocks) {
   // The equivalent inverse cipher: round keys in reverse order, the inner
   // ones passed through InvMixColumns.
   __m128i forward[kRounds + 1];

@@ -41,9 +41,8 @@ constexpr ByteTable make_sbox() {
   ByteTable box{};
   for (int v = 0; v < 256; ++v) {
     const std::uint8_t inverse = v == 0 ? 0 : power[(255 - log[v]) % 255];
-    box[v] = static_cast<std::uint8_t>(inverse ^ rotate_left(inverse, 1) ^
-                                       rotate_left(inverse, 2) ^ rotate_left(inverse, 3) ^
-                                       rotate_left(inverse, 4) ^ 0x63);
+    box[v] = static_cast<std::uint8_t>(inverse ^ rotate_left(inverse, 1) ^ rotate_left(inverse, 2) ^
+                                       rotate_left(inverse, 3) ^ rotate_left(inverse, 4) ^ 0x63);
   }
   return box;
 }
@@ -85,8 +84,8 @@ constexpr WordTable make_decrypt_table(int rotation) {
   WordTable table{};
   for (int v = 0; v < 256; ++v) {
     const std::uint8_t s = kInverseSbox[v];
-    table[v] = std::rotr(
-        word(multiply(s, 14), multiply(s, 9), multiply(s, 13), multiply(s, 11)), rotation);
+    table[v] = std::rotr(word(multiply(s, 14), multiply(s, 9), multiply(s, 13), multiply(s, 11)),
+                         rotation);
   }
   return table;
 }

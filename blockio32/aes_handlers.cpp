@@ -25,7 +25,8 @@ class LibraryKey {
     std::uint8_t key[Aes128::kKeySize] = {};
     for (std::size_t i = 0; i < value.size(); ++i) key[i % Aes128::kKeySize] ^= value[i];
     Aes128::expand_key(key, schedule_);
-    std::fill_n(static_cast<volatile std::uint8_t*>(key), sizeof key, 0);  // as secret as the schedule
+    std::fill_n(static_cast<volatile std::uint8_t*>(key), sizeof key,
+                0);  // as secret as the schedule
   }
 
  private:
@@ -38,7 +39,8 @@ constinit LibraryKey library_key;
 class ResultBuffer {
  public:
   ResultBuffer(CallRecord& record, std::uint32_t size)
-      : record_(record), size_(size),
+      : record_(record),
+        size_(size),
         data_(static_cast<std::uint8_t*>(
             record.services->call<addon::slot::AllocateResult>(&record, size))) {}
   ~ResultBuffer() {
@@ -65,9 +67,8 @@ enum class Direction { kEncrypt, kDecrypt };
 // that does not is padded rather than read past its end.
 std::int32_t run_ecb(CallRecord& record, Direction direction) {
   const auto value = addon::value_bytes(record);
-  const std::uint64_t padded =
-      (std::uint64_t{value.size()} + Aes128::kBlockSize - 1) / Aes128::kBlockSize *
-      Aes128::kBlockSize;
+  const std::uint64_t padded = (std::uint64_t{value.size()} + Aes128::kBlockSize - 1) /
+                               Aes128::kBlockSize * Aes128::kBlockSize;
   if (padded > UINT32_MAX) return addon::report_system_error(record, ENOMEM);
 
   ResultBuffer result(record, static_cast<std::uint32_t>(padded));
@@ -104,21 +105,21 @@ std::int32_t AesDecrypt(CallRecord* record) {
 }
 
 void aes_expand_key_slot(const std::uint8_t* key, std::uint32_t* schedule) {
-  Aes128::expand_key(Aes128::Key(key, Aes128::kKeySize),
-                     std::span<std::uint32_t, Aes128::kScheduleWords>(schedule,
-                                                                      Aes128::kScheduleWords));
+  Aes128::expand_key(
+      Aes128::Key(key, Aes128::kKeySize),
+      std::span<std::uint32_t, Aes128::kScheduleWords>(schedule, Aes128::kScheduleWords));
 }
 
 void aes_encrypt_block_slot(const std::uint8_t* in, const std::uint32_t* schedule,
                             std::uint8_t* out) {
-  Aes128::encrypt(Aes128::ScheduleView(schedule, Aes128::kScheduleWords),
-                  {in, Aes128::kBlockSize}, {out, Aes128::kBlockSize});
+  Aes128::encrypt(Aes128::ScheduleView(schedule, Aes128::kScheduleWords), {in, Aes128::kBlockSize},
+                  {out, Aes128::kBlockSize});
 }
 
 void aes_decrypt_block_slot(const std::uint8_t* in, const std::uint32_t* schedule,
                             std::uint8_t* out) {
-  Aes128::decrypt(Aes128::ScheduleView(schedule, Aes128::kScheduleWords),
-                  {in, Aes128::kBlockSize}, {out, Aes128::kBlockSize});
+  Aes128::decrypt(Aes128::ScheduleView(schedule, Aes128::kScheduleWords), {in, Aes128::kBlockSize},
+                  {out, Aes128::kBlockSize});
 }
 
 }  // namespace blockio

@@ -68,8 +68,7 @@ std::int32_t Bwt2Pack(CallRecord* call) {
   return addon::guarded(call, [](CallRecord& record) {
     const auto value = addon::value_bytes(record);
     // A longer value would not fit the 3-byte length and could not come back.
-    if (value.size() > codec::kMaxBlockLength)
-      return addon::report_system_error(record, EOVERFLOW);
+    if (value.size() > codec::kMaxBlockLength) return addon::report_system_error(record, EOVERFLOW);
     auto memory = working_memory(record);
     EmittedStream stream(record);
     if (!codec::encode_block(value, stream, &memory))

@@ -52,8 +52,8 @@ std::int32_t CpioLoad(CallRecord* record) {
 
     bool read_failed = false;
     for (std::uint16_t index = 0;; ++index) {
-      const auto data_length = static_cast<std::uint32_t>(
-          remaining < codec::kChunkSize ? remaining : codec::kChunkSize);
+      const auto data_length =
+          static_cast<std::uint32_t>(remaining < codec::kChunkSize ? remaining : codec::kChunkSize);
       // A buffer too small for the entry would be written past its end.
       if (buffer.capacity - buffer.length < codec::entry_size(name.size(), data_length)) {
         s.call<slot::CloseFile>(file);
@@ -76,7 +76,8 @@ std::int32_t CpioLoad(CallRecord* record) {
 
       // The last buffer of a file always goes out, also when its last chunk
       // is a full one that carries the continuation flag.
-      const std::uint64_t next_length = remaining < codec::kChunkSize ? remaining : codec::kChunkSize;
+      const std::uint64_t next_length =
+          remaining < codec::kChunkSize ? remaining : codec::kChunkSize;
       const bool full = buffer.capacity - buffer.length < header_size + next_length;
       if (!several_per_buffer || !chunk.continued || full || remaining == 0)
         r.status = hand_buffer_off(r, second_length, second_pointer);

@@ -41,10 +41,14 @@ std::span<const std::uint8_t> described_bytes(const addon::BufferDescriptor& buf
 
 std::int32_t error_code(DeltaStatus status) {
   switch (status) {
-    case DeltaStatus::kComplete: break;
-    case DeltaStatus::kStreamFailed: return addon::error::kStreamFailed;
-    case DeltaStatus::kBeforeReference: return addon::error::kBeforeReference;
-    case DeltaStatus::kBeyondBounds: return addon::error::kBeyondBounds;
+    case DeltaStatus::kComplete:
+      break;
+    case DeltaStatus::kStreamFailed:
+      return addon::error::kStreamFailed;
+    case DeltaStatus::kBeforeReference:
+      return addon::error::kBeforeReference;
+    case DeltaStatus::kBeyondBounds:
+      return addon::error::kBeyondBounds;
   }
   return 0;
 }
@@ -86,7 +90,8 @@ std::int32_t CpioApply(CallRecord* record) {
         apply_delta(described_bytes(reference), position, delta, {output.data(), size});
     reference.position = position;
     // A failed delta's partial output never reaches the script.
-    if (applied.status != DeltaStatus::kComplete) return apply_failed(r, error_code(applied.status));
+    if (applied.status != DeltaStatus::kComplete)
+      return apply_failed(r, error_code(applied.status));
 
     addon::BufferDescriptor produced{output.data(), size, 0,
                                      static_cast<std::uint32_t>(applied.produced)};

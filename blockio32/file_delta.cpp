@@ -21,9 +21,7 @@ constexpr std::uint32_t kShortestCopyAfterLiterals = 7;
 constexpr std::uint8_t kExtensionBit = 0x20;
 constexpr std::uint8_t kLowBits = 0x1F;
 
-std::uint32_t pair_hash(std::uint8_t a, std::uint8_t b) {
-  return (97u * a + 23u * b) % kHashSize;
-}
+std::uint32_t pair_hash(std::uint8_t a, std::uint8_t b) { return (97u * a + 23u * b) % kHashSize; }
 
 // Leading bytes on which a and b agree, at most `limit`.
 std::size_t common_prefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
@@ -153,9 +151,8 @@ class MatchFinder {
 
 }  // namespace
 
-void generate_delta(std::span<const std::uint8_t> reference,
-                    std::span<const std::uint8_t> target, codec::ByteSink& sink,
-                    std::pmr::memory_resource* memory) {
+void generate_delta(std::span<const std::uint8_t> reference, std::span<const std::uint8_t> target,
+                    codec::ByteSink& sink, std::pmr::memory_resource* memory) {
   const MatchFinder finder(reference, target, memory);
   DeltaWriter out(sink);
   std::size_t t = 0;

@@ -23,9 +23,8 @@ namespace blockio {
 // the reference position), so that any two implementations agree byte for
 // byte. Working memory, from `memory`: 4 bytes per reference byte plus
 // 32 KB. Throws what `memory` throws when it runs out, before writing.
-void generate_delta(std::span<const std::uint8_t> reference,
-                    std::span<const std::uint8_t> target, codec::ByteSink& sink,
-                    std::pmr::memory_resource* memory);
+void generate_delta(std::span<const std::uint8_t> reference, std::span<const std::uint8_t> target,
+                    codec::ByteSink& sink, std::pmr::memory_resource* memory);
 
 // Where a delta is read from, one byte at a time.
 class DeltaSource {

@@ -1,5 +1,6 @@
 // blockio32's exported tables. Pure data: nothing runs when the library loads.
 #include "addon/linkage.h"
+
 #include "blockio32/handlers.h"
 
 namespace blockio {
@@ -39,8 +40,7 @@ const addon::NumberedFunctionEntry kCipherFunctions[] = {
 }  // namespace
 }  // namespace blockio
 
-TW_ADDON_LINKAGE(nullptr,
-                 {addon::kind::kNumberedFunctions, blockio::kCipherFunctions},
+TW_ADDON_LINKAGE(nullptr, {addon::kind::kNumberedFunctions, blockio::kCipherFunctions},
                  {addon::kind::kSubroutines, blockio::kPackageSubroutines},
                  {addon::kind::kSubroutines, blockio::kCodecSubroutines},
                  {addon::kind::kSubroutines, blockio::kCipherSubroutines})

@@ -179,8 +179,7 @@ class Entries {
 // Reads the coded symbols until the entries are complete. False when the
 // stream is damaged: a code that does not resolve, the input ending, or a
 // run that would overfill the entries.
-bool read_entries(BitReader& reader, const huffman::CanonicalDecoder& decoder,
-                  Entries& entries) {
+bool read_entries(BitReader& reader, const huffman::CanonicalDecoder& decoder, Entries& entries) {
   MoveToFront list;
   std::uint32_t run = 0;
   int run_digit = 0;

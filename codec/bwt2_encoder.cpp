@@ -82,8 +82,7 @@ bool encode_block(std::span<const std::uint8_t> block, ByteSink& sink,
 
   out.put(column.primary_index, 24);
   for (const auto length : lengths) out.put(length, 5);
-  for_each_symbol(column.positions,
-                  [&](int symbol) { out.put(codes[symbol], lengths[symbol]); });
+  for_each_symbol(column.positions, [&](int symbol) { out.put(codes[symbol], lengths[symbol]); });
   out.finish();
   return true;
 }

@@ -25,8 +25,8 @@ CanonicalDecoder::CanonicalDecoder(const CodeLengths& lengths) {
   // Longest first, so that where damaged lengths make codes overlap, the
   // shortest match (the one read first bit by bit) wins.
   for (int length = kTableBits; length >= 1; --length) {
-    const std::uint64_t end = std::min<std::uint64_t>(first_[length] + count_[length],
-                                                      std::uint64_t{1} << length);
+    const std::uint64_t end =
+        std::min<std::uint64_t>(first_[length] + count_[length], std::uint64_t{1} << length);
     for (std::uint64_t code = first_[length]; code < end; ++code) {
       const auto symbol = symbols_[offset_[length] + (code - first_[length])];
       const auto entry = static_cast<std::uint16_t>(symbol << kLengthBits | length);

@@ -46,8 +46,7 @@ std::uint8_t entry_name_byte(std::uint8_t c, IsUpperCase is_upper) {
 
 std::size_t write_entry_header(std::span<std::uint8_t> out, std::span<const std::uint8_t> name,
                                const ChunkInfo& chunk, IsUpperCase is_upper) {
-  if (name.empty() || name.size() > kMaxEntryNameLength || chunk.data_length > kChunkSize)
-    return 0;
+  if (name.empty() || name.size() > kMaxEntryNameLength || chunk.data_length > kChunkSize) return 0;
   const std::size_t h = entry_header_size(name.size());
   if (out.size() < h) return 0;
   std::fill_n(out.begin(), h, std::uint8_t{0});
@@ -82,7 +81,8 @@ bool append_entry(std::vector<std::uint8_t>& out, std::string_view name, std::ui
   const std::size_t start = out.size();
   const std::size_t size = entry_size(name.size(), data.size());
   out.resize(start + size);
-  const ChunkInfo chunk{time_stamp, chunk_index, static_cast<std::uint16_t>(data.size()), continued};
+  const ChunkInfo chunk{time_stamp, chunk_index, static_cast<std::uint16_t>(data.size()),
+                        continued};
   const std::size_t h = write_entry_header(std::span(out).subspan(start), as_bytes(name), chunk);
   if (h == 0) {
     out.resize(start);
@@ -95,7 +95,8 @@ bool append_entry(std::vector<std::uint8_t>& out, std::string_view name, std::ui
 
 bool append_file_entries(std::vector<std::uint8_t>& out, std::string_view name,
                          std::uint32_t time_stamp, std::span<const std::uint8_t> contents) {
-  const std::size_t chunks = std::max<std::size_t>(1, (contents.size() + kChunkSize - 1) / kChunkSize);
+  const std::size_t chunks =
+      std::max<std::size_t>(1, (contents.size() + kChunkSize - 1) / kChunkSize);
   if (chunks > 0x10000 || name.empty() || name.size() > kMaxEntryNameLength) return false;
   std::size_t offset = 0;
   for (std::size_t index = 0; index < chunks; ++index) {

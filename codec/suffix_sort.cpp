@@ -192,8 +192,7 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   std::uint32_t previous = kEmpty;
   for (std::uint32_t i = 0; i < m; ++i) {
     const std::uint32_t position = sa[i];
-    if (previous == kEmpty || !same_lms_substring(text, n, types, position, previous))
-      ++name_count;
+    if (previous == kEmpty || !same_lms_substring(text, n, types, position, previous)) ++name_count;
     previous = position;
     sa[m + position / 2] = name_count - 1;
   }

@@ -26,7 +26,8 @@ long long read_file_text(const std::filesystem::path& path, std::string& text) {
 int write_file_text(const std::filesystem::path& path, std::string_view text) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return -1;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) return -1;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
+    return -1;
   return std::fclose(file.release()) == 0 ? 0 : -1;
 }
 

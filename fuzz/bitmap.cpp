@@ -1,9 +1,9 @@
 // The whole input is the value handed to the bitmap reader.
+#include "blockio32/bitmap.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include "blockio32/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A heap copy of exactly the value's size, so that any overrun is caught.

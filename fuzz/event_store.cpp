@@ -2,6 +2,8 @@
 // and runs its operations on whatever records they hold.
 //
 // Input: year file, NUL, drop file, NUL, operation bytes.
+#include "twcalendar/store/event_store.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "twcalendar/store/event_record.h"
-#include "twcalendar/store/event_store.h"
 #include "twcalendar/store/year_file.h"
 #include "twcalendar/store/year_store.h"
 
@@ -44,7 +45,8 @@ const fs::path& product_dir() {
 }
 
 void write(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string_view next_part(std::string_view& input) {
@@ -63,7 +65,8 @@ std::vector<std::string> records_of(std::string_view store) {
 // Year file and year store agree exactly for stores that a calendar writes:
 // every record but the last ends in LF and no text looks like a tag.
 void check_year_file_round_trip(std::string_view store) {
-  if (store.empty() || store.front() != '~' || store.back() != '~' || store.find("dt") != std::string_view::npos)
+  if (store.empty() || store.front() != '~' || store.back() != '~' ||
+      store.find("dt") != std::string_view::npos)
     return;
   const std::size_t last = store.size() - 1;
   for (std::size_t at = store.find('~', 1); at < last; at = store.find('~', at + 1))
@@ -89,7 +92,8 @@ void run_operations(twcal::CEventStore& store, std::string_view ops) {
     switch (op % 8) {
       case 0:
         // A record of another year goes to that year's file, not into this store.
-        if (store.insert(picked) && twcal::record_stamp(std::string_view(picked).substr(1))->year == store.year())
+        if (store.insert(picked) &&
+            twcal::record_stamp(std::string_view(picked).substr(1))->year == store.year())
           require(twcal::contains_record(store.text(), picked));
         break;
       case 1:
@@ -122,7 +126,8 @@ void run_operations(twcal::CEventStore& store, std::string_view ops) {
         edit.reminder_changed = (op & 0x20) != 0;
         edit.old_record = picked;
         edit.old_twin = twcal::edit_twin(picked, *start);
-        edit.new_record = "~" + twcal::with_first_line(std::string_view(picked).substr(1), *moved, twcal::kKindEvent);
+        edit.new_record = "~" + twcal::with_first_line(std::string_view(picked).substr(1), *moved,
+                                                       twcal::kKindEvent);
         edit.lead_time = twcal::lead_minutes(edit.new_record.substr(1));
         edit.new_twin = twcal::edit_twin(edit.new_record, *moved);
         store.apply_edit(edit);

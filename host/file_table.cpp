@@ -14,10 +14,18 @@ FileTable::~FileTable() {
 addon::FileHandle FileTable::open(const char* path, addon::ModeCode mode) {
   int flags = 0;
   switch (mode) {
-    case addon::kReadOnly: flags = O_RDONLY; break;
-    case addon::kReadWrite: flags = O_RDWR | O_CREAT; break;
-    case addon::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-    default: errno = EINVAL; return 0;
+    case addon::kReadOnly:
+      flags = O_RDONLY;
+      break;
+    case addon::kReadWrite:
+      flags = O_RDWR | O_CREAT;
+      break;
+    case addon::kCreate:
+      flags = O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    default:
+      errno = EINVAL;
+      return 0;
   }
   const int fd = ::open(path, flags | O_CLOEXEC, 0666);
   if (fd < 0) return 0;

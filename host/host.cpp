@@ -47,8 +47,7 @@ struct NumberedFunction {
 
 void read_numbered_functions(const std::string& path, const addon::NumberedFunctionEntry* table,
                              std::vector<NumberedFunction>& found) {
-  if (table == nullptr)
-    throw LoadError(describe(path, "numbered-function table pointer is null"));
+  if (table == nullptr) throw LoadError(describe(path, "numbered-function table pointer is null"));
   for (int i = 0;; ++i) {
     if (i == kMaxTableEntries)
       throw LoadError(describe(path, "numbered-function table has no terminating entry"));
@@ -68,7 +67,9 @@ void read_numbered_functions(const std::string& path, const addon::NumberedFunct
 // --- ActiveCall --------------------------------------------------------------
 
 ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
-    : host_(host), inputs_(inputs), outcome_(outcome),
+    : host_(host),
+      inputs_(inputs),
+      outcome_(outcome),
       context_(std::make_unique<addon::HostContext>()) {
   record_.services = &host.services_;
   context_->hand_off = &hand_off;
@@ -179,8 +180,10 @@ void Host::load(const std::string& path) {
   auto* linkage = static_cast<const addon::LinkageEntry*>(dlsym(handle, "Linkage"));
   auto** tarn = static_cast<addon::HostData**>(dlsym(handle, "Tarn"));
   auto** ovl = static_cast<addon::ServiceVector**>(dlsym(handle, "OvlSubr"));
-  const char* missing = linkage == nullptr ? "Linkage" : tarn == nullptr ? "Tarn"
-                        : ovl == nullptr   ? "OvlSubr" : nullptr;
+  const char* missing = linkage == nullptr ? "Linkage"
+                        : tarn == nullptr  ? "Tarn"
+                        : ovl == nullptr   ? "OvlSubr"
+                                           : nullptr;
   if (missing != nullptr) {
     dlclose(handle);
     throw LoadError(describe(path, std::string("does not export ") + missing));
@@ -188,8 +191,7 @@ void Host::load(const std::string& path) {
 
   // Read the whole table before changing anything, so a malformed library
   // leaves the host as it was.
-  static constexpr std::uint32_t kLeadIn[] = {addon::kind::kModuleHandle,
-                                              addon::kind::kReserved12,
+  static constexpr std::uint32_t kLeadIn[] = {addon::kind::kModuleHandle, addon::kind::kReserved12,
                                               addon::kind::kReserved13};
   void** module_slot = nullptr;
   std::vector<Subroutine> found;
@@ -208,7 +210,8 @@ void Host::load(const std::string& path) {
         continue;
       }
       if (e.kind == addon::kind::kEnd) {
-        if (e.pointer != nullptr) throw LoadError(describe(path, "Linkage end entry has a pointer"));
+        if (e.pointer != nullptr)
+          throw LoadError(describe(path, "Linkage end entry has a pointer"));
         break;
       }
       if (e.kind == addon::kind::kNumberedFunctions && !seen_subroutines) {
@@ -273,15 +276,16 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
       outcome.value.assign(call.record_.value, call.record_.value + call.record_.value_length);
     if (inputs.buffer) {
       outcome.buffer_after = call.caller_buffer_;
-      const std::size_t n = std::min<std::size_t>(call.caller_buffer_.length,
-                                                  call.buffer_storage_.size());
+      const std::size_t n =
+          std::min<std::size_t>(call.caller_buffer_.length, call.buffer_storage_.size());
       outcome.buffer_bytes.assign(call.buffer_storage_.begin(), call.buffer_storage_.begin() + n);
     }
     if (call.record_.buffer != (inputs.buffer ? &call.caller_buffer_ : nullptr))
       outcome.memory_faults.push_back("offset 128 was not restored");
   }
   const std::size_t outstanding_after = ledger_.outstanding_bytes();
-  outcome.leaked = outstanding_after > outstanding_before ? outstanding_after - outstanding_before : 0;
+  outcome.leaked =
+      outstanding_after > outstanding_before ? outstanding_after - outstanding_before : 0;
   const auto& faults = ledger_.faults();
   outcome.memory_faults.insert(outcome.memory_faults.end(), faults.begin() + faults_before,
                                faults.end());

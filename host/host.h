@@ -42,13 +42,13 @@ struct CallOutcome {
   std::vector<std::int32_t> numeric;     // values passed to slot 95, in order
   std::vector<Bytes> handoffs;           // buffers handed over (slot 143, hand-off function)
   Bytes emitted;                         // bytes emitted through slot 68
-  Bytes out;                // emitted bytes and handed-over buffers, in the order produced
+  Bytes out;                  // emitted bytes and handed-over buffers, in the order produced
   std::int32_t integer = 0;   // offset 40 after the call
   std::int32_t integer2 = 0;  // offset 44 after the call
   Bytes value;                // the current value after the call (handlers may rewrite it)
   std::optional<addon::BufferDescriptor> buffer_after;  // the caller's buffer descriptor
-  Bytes buffer_bytes;                   // and its bytes after the call
-  std::size_t leaked = 0;               // bytes taken during the call and not given back
+  Bytes buffer_bytes;                                   // and its bytes after the call
+  std::size_t leaked = 0;                  // bytes taken during the call and not given back
   std::vector<std::string> memory_faults;  // releases with the wrong slot or size, unknown blocks
 };
 
@@ -92,16 +92,16 @@ class ActiveCall {
 using Block = std::function<std::int32_t(ActiveCall&)>;
 
 struct CallInputs {
-  std::optional<Bytes> value;  // current value; absent: length 0, null pointer
-  std::int32_t integer = 0;    // offset 40
-  Bytes stream;                // input stream of slot 67, then end of stream
+  std::optional<Bytes> value;                     // current value; absent: length 0, null pointer
+  std::int32_t integer = 0;                       // offset 40
+  Bytes stream;                                   // input stream of slot 67, then end of stream
   std::optional<std::size_t> stream_fails_after;  // slot 67 fails after this many bytes
   std::optional<Bytes> buffer;                    // current buffer (offset 128)
-  std::uint32_t buffer_capacity = 0;  // at least the buffer's size
+  std::uint32_t buffer_capacity = 0;              // at least the buffer's size
   std::uint32_t buffer_position = 0;
   std::optional<std::string> further;  // offsets 24/28
-  Block on_result;    // slot 143
-  Block on_hand_off;  // hand-off function at offset 4164 of the offset-96 object
+  Block on_result;                     // slot 143
+  Block on_hand_off;                   // hand-off function at offset 4164 of the offset-96 object
 };
 
 class CallBuilder {

@@ -8,18 +8,24 @@ namespace {
 
 bool slot_releases(ReleaseSlot slot, Heap heap) {
   switch (slot) {
-    case ReleaseSlot::kFree: return heap == Heap::kWorking;
-    case ReleaseSlot::kRelease: return heap == Heap::kBlock || heap == Heap::kZeroed;
-    case ReleaseSlot::kReleaseResult: return heap == Heap::kResult;
+    case ReleaseSlot::kFree:
+      return heap == Heap::kWorking;
+    case ReleaseSlot::kRelease:
+      return heap == Heap::kBlock || heap == Heap::kZeroed;
+    case ReleaseSlot::kReleaseResult:
+      return heap == Heap::kResult;
   }
   return false;
 }
 
 const char* slot_name(ReleaseSlot slot) {
   switch (slot) {
-    case ReleaseSlot::kFree: return "slot 23";
-    case ReleaseSlot::kRelease: return "slot 35";
-    case ReleaseSlot::kReleaseResult: return "slot 148";
+    case ReleaseSlot::kFree:
+      return "slot 23";
+    case ReleaseSlot::kRelease:
+      return "slot 35";
+    case ReleaseSlot::kReleaseResult:
+      return "slot 148";
   }
   return "?";
 }
@@ -28,10 +34,14 @@ const char* slot_name(ReleaseSlot slot) {
 
 const char* heap_name(Heap heap) {
   switch (heap) {
-    case Heap::kWorking: return "slot 27";
-    case Heap::kBlock: return "slot 34";
-    case Heap::kZeroed: return "slot 25";
-    case Heap::kResult: return "slot 147";
+    case Heap::kWorking:
+      return "slot 27";
+    case Heap::kBlock:
+      return "slot 34";
+    case Heap::kZeroed:
+      return "slot 25";
+    case Heap::kResult:
+      return "slot 147";
   }
   return "?";
 }

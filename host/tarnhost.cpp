@@ -23,7 +23,8 @@ bool read_file(const std::string& path, host::Bytes& bytes) {
 
 bool write_file(const std::string& path, const host::Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -64,7 +65,8 @@ bool prepare(const host::CallLine& line, host::CallInputs& inputs, std::string& 
   if (line.value) inputs.value = host::Bytes(line.value->begin(), line.value->end());
   if (line.value_file) {
     host::Bytes bytes;
-    if (!read_file(*line.value_file, bytes)) return error = "cannot read " + *line.value_file, false;
+    if (!read_file(*line.value_file, bytes))
+      return error = "cannot read " + *line.value_file, false;
     inputs.value = std::move(bytes);
   }
   inputs.integer = line.integer;
@@ -72,7 +74,8 @@ bool prepare(const host::CallLine& line, host::CallInputs& inputs, std::string& 
     return error = "cannot read " + *line.stream_file, false;
   if (line.buffer_file) {
     host::Bytes bytes;
-    if (!read_file(*line.buffer_file, bytes)) return error = "cannot read " + *line.buffer_file, false;
+    if (!read_file(*line.buffer_file, bytes))
+      return error = "cannot read " + *line.buffer_file, false;
     inputs.buffer = std::move(bytes);
   } else if (line.buffer_capacity) {
     inputs.buffer = host::Bytes{};

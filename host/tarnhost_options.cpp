@@ -9,7 +9,8 @@ namespace host {
 const char* const kTarnhostUsage =
     "usage: tarnhost LIBRARY CALL [--then CALL ...]\n"
     "  CALL := SUBROUTINE [--value TEXT | --value-file FILE] [--int N] [--stream-file FILE]\n"
-    "                     [--buffer-file FILE] [--buffer-capacity N] [--further TEXT] [--out FILE]\n"
+    "                     [--buffer-file FILE] [--buffer-capacity N] [--further TEXT] [--out "
+    "FILE]\n"
     "\n"
     "Loads the add-on LIBRARY once and runs each CALL in order in this process.\n"
     "  --value TEXT, --value-file FILE  the current value\n"

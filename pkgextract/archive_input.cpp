@@ -85,9 +85,8 @@ void ArchiveInput::change_volume() {
       return;
     }
     fd_.reset();
-    first = format_number(check == HeaderCheck::kWrongNumber ? text::kInsertSequence
-                                                              : text::kBadDiskHeader,
-                          next);
+    first = format_number(
+        check == HeaderCheck::kWrongNumber ? text::kInsertSequence : text::kBadDiskHeader, next);
   }
 }
 

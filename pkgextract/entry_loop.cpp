@@ -27,9 +27,12 @@ void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList
   for (;;) {
     if (offset == block.size()) {
       switch (read_block(plain, block, messenger, input.name())) {
-        case BlockRead::kEnd: return;
-        case BlockRead::kBroken: messenger.fatal(text::kCrcError, input.name());
-        case BlockRead::kBlock: break;
+        case BlockRead::kEnd:
+          return;
+        case BlockRead::kBroken:
+          messenger.fatal(text::kCrcError, input.name());
+        case BlockRead::kBlock:
+          break;
       }
       offset = 0;
       continue;

@@ -31,8 +31,8 @@ std::string Extractor::output_path(std::string_view name) const {
 }
 
 void Extractor::make_directories(const std::string& path) {
-  const auto differ = std::mismatch(path.begin(), path.end(), previous_path_.begin(),
-                                    previous_path_.end());
+  const auto differ =
+      std::mismatch(path.begin(), path.end(), previous_path_.begin(), previous_path_.end());
   std::size_t i = static_cast<std::size_t>(differ.first - path.begin());
   if (i == path.size()) i = 0;  // the same path again: check it all
   for (i = std::max<std::size_t>(i, 1); i < path.size(); ++i) {
@@ -67,8 +67,8 @@ void Extractor::write_chunk(const std::string& path, const codec::Entry& entry) 
   std::size_t done = 0;
   while (done < entry.data.size()) {
     const std::size_t piece = std::min(kWritePiece, entry.data.size() - done);
-    const ssize_t n = ::pwrite(file.get(), entry.data.data() + done, piece,
-                               start + static_cast<off_t>(done));
+    const ssize_t n =
+        ::pwrite(file.get(), entry.data.data() + done, piece, start + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) messenger_.fatal(text::kUnableToWrite, path);
     done += static_cast<std::size_t>(n);

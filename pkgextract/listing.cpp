@@ -31,8 +31,8 @@ std::string local_date_column(std::uint32_t time_stamp) {
   return out;
 }
 
-std::string listing_line(std::uint32_t taken_in, std::uint32_t total, const codec::EntryFields& entry,
-                         std::string_view name, bool verbose) {
+std::string listing_line(std::uint32_t taken_in, std::uint32_t total,
+                         const codec::EntryFields& entry, std::string_view name, bool verbose) {
   std::string line = progress_column(taken_in, total);
   const auto end = static_cast<std::uint32_t>(entry.file_offset() + entry.data_length());
   char position[16];

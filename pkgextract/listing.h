@@ -18,7 +18,7 @@ std::string progress_column(std::uint32_t taken_in, std::uint32_t total);
 // "Mon dd hh:mm:ss yyyy" in local time, the seconds rounded down to even.
 std::string local_date_column(std::uint32_t time_stamp);
 
-std::string listing_line(std::uint32_t taken_in, std::uint32_t total, const codec::EntryFields& entry,
-                         std::string_view name, bool verbose);
+std::string listing_line(std::uint32_t taken_in, std::uint32_t total,
+                         const codec::EntryFields& entry, std::string_view name, bool verbose);
 
 }  // namespace pkgx

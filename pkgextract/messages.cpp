@@ -10,8 +10,7 @@ constexpr unsigned char kEscape = 0x1B;
 
 }  // namespace
 
-PromptAnswer Messenger::message(std::string_view first, std::string_view second,
-                                MessageKind kind) {
+PromptAnswer Messenger::message(std::string_view first, std::string_view second, MessageKind kind) {
   std::string out;
   if (!first.empty()) {
     out.append(first.substr(0, kFirstTextLimit));

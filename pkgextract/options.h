@@ -14,8 +14,8 @@ struct RunSettings {
   bool verbose = false;
   bool extract = false;
   bool table_of_contents = false;
-  bool text_input = false;      // DidivIziv carrier
-  std::string root_directory;   // with its "/" when not empty
+  bool text_input = false;     // DidivIziv carrier
+  std::string root_directory;  // with its "/" when not empty
   std::optional<std::string> archive;
   std::optional<std::string> key;
   // Accepted for the command line's sake; extraction does not use them.

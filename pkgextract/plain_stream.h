@@ -22,8 +22,8 @@ inline constexpr std::size_t kRawTextBufferSize = 34140;
 inline constexpr std::size_t kUnitsPerRefill = 80;
 
 struct Layers {
-  bool text = false;                 // DidivIziv carrier
-  std::optional<std::string> key;    // cipher
+  bool text = false;               // DidivIziv carrier
+  std::optional<std::string> key;  // cipher
 };
 
 class PlainStream final : public codec::ByteSource {

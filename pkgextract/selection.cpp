@@ -18,8 +18,7 @@ void SelectionList::add(std::string_view pattern) {
   used_ += pattern.size();
 }
 
-void SelectionList::add_arguments(const std::vector<std::string>& arguments,
-                                  Messenger& messenger) {
+void SelectionList::add_arguments(const std::vector<std::string>& arguments, Messenger& messenger) {
   for (const auto& arg : arguments) {
     if (!arg.empty() && (arg[0] == '@' || arg[0] == '$'))
       add_response_file(arg.substr(1), messenger);

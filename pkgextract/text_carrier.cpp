@@ -3,18 +3,22 @@
 namespace pkgx {
 namespace {
 
-std::uint8_t value_of(char c) { return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) - 32); }
+std::uint8_t value_of(char c) {
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) - 32);
+}
 std::uint8_t low6(char c) { return static_cast<std::uint8_t>(c) & 0x3F; }
 
 }  // namespace
 
 std::uint16_t add_unit_to_checksum(std::uint16_t checksum, std::span<const char, kTextUnit> unit) {
   std::uint32_t cs = checksum;
-  for (int j = 84; j >= 0; --j) cs = ((cs * 61) & 0xFFFF) ^ value_of(unit[static_cast<std::size_t>(j)]);
+  for (int j = 84; j >= 0; --j)
+    cs = ((cs * 61) & 0xFFFF) ^ value_of(unit[static_cast<std::size_t>(j)]);
   return static_cast<std::uint16_t>(cs);
 }
 
-void unit_to_bytes(std::span<const char, kTextUnit> unit, std::span<std::uint8_t, kTextUnitBytes> out) {
+void unit_to_bytes(std::span<const char, kTextUnit> unit,
+                   std::span<std::uint8_t, kTextUnitBytes> out) {
   for (std::size_t g = 0; g < 21; ++g) {
     const std::uint8_t a = value_of(unit[4 * g]), b = value_of(unit[4 * g + 1]),
                        c = value_of(unit[4 * g + 2]), d = value_of(unit[4 * g + 3]);

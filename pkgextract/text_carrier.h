@@ -24,7 +24,8 @@ inline constexpr std::uint8_t kCheckMask2 = 0x0D;
 std::uint16_t add_unit_to_checksum(std::uint16_t checksum, std::span<const char, kTextUnit> unit);
 
 // The 64 bytes that one unit carries.
-void unit_to_bytes(std::span<const char, kTextUnit> unit, std::span<std::uint8_t, kTextUnitBytes> out);
+void unit_to_bytes(std::span<const char, kTextUnit> unit,
+                   std::span<std::uint8_t, kTextUnitBytes> out);
 
 // The five header digits of a line number (it runs on past 99,999 in the
 // last five digits).
@@ -36,7 +37,7 @@ struct TextConversion {
   std::size_t consumed = 0;  // characters used from the front of the input
   std::size_t units = 0;     // units decoded (64 bytes each, appended)
   TextError error = TextError::kNone;
-  long line = 0;             // the expected line number, for an error
+  long line = 0;  // the expected line number, for an error
 };
 
 // Decodes text read in pieces of any size: the state (header characters

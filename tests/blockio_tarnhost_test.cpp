@@ -64,14 +64,14 @@ TEST(BlockioThroughTarnhost, EncryptionEqualsOpensslOnZeroPaddedData) {
   run_calls({"AesKey", "--value-file", dir / "k", "--then", "AesEncrypt", "--value-file", dir / "p",
              "--out", dir / "c"});
   // The key lasts as long as the library is loaded: one process.
-  run_calls({"AesKey", "--value-file", dir / "k", "--then", "AesDecrypt", "--value-file",
-             dir / "c", "--out", dir / "back"});
+  run_calls({"AesKey", "--value-file", dir / "k", "--then", "AesDecrypt", "--value-file", dir / "c",
+             "--out", dir / "back"});
 
   Bytes padded = plain;
   padded.resize(48, 0);
-  const auto theirs = run_process({"/usr/bin/openssl", "enc", "-aes-128-ecb", "-nopad", "-K",
-                                   to_hex(key)},
-                                  std::string(padded.begin(), padded.end()));
+  const auto theirs =
+      run_process({"/usr/bin/openssl", "enc", "-aes-128-ecb", "-nopad", "-K", to_hex(key)},
+                  std::string(padded.begin(), padded.end()));
   ASSERT_EQ(theirs.exit_code, 0) << theirs.err;
   EXPECT_EQ(to_hex(read_file(dir / "c")), to_hex(Bytes(theirs.out.begin(), theirs.out.end())));
   EXPECT_EQ(read_file(dir / "back"), padded);
@@ -90,8 +90,8 @@ TEST(BlockioThroughTarnhost, DeltaRebuildsTheNewFile) {
   write_file(dir / "old", old);
   write_file(dir / "new", now);
 
-  run_calls({"CpioGen", "--value-file", dir / "old", "--buffer-file", dir / "new", "--out",
-             dir / "d"});
+  run_calls(
+      {"CpioGen", "--value-file", dir / "old", "--buffer-file", dir / "new", "--out", dir / "d"});
   const auto delta_size = read_file(dir / "d").size();
   EXPECT_GT(delta_size, 3000u);
   EXPECT_LT(delta_size, 6000u) << "mostly copies";

@@ -71,7 +71,8 @@ TEST(CpioThroughTarnhost, LoadApplyAndCheck) {
   EXPECT_EQ(st.st_mtime, 1136073600);
 
   // Build C says a deletion entry is satisfied once the file is gone.
-  write_file(dir / "del.bin", std::string("\xC7\x72\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00z\x00", 14));
+  write_file(dir / "del.bin",
+             std::string("\xC7\x72\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00z\x00", 14));
   const auto gone = run_process({kTarnhost, lib('c'), "CpioChk", "--value-file", "del.bin"}, {},
                                 dir.path().string());
   EXPECT_EQ(field(gone.out, "int2"), 1) << gone.out;

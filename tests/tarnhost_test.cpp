@@ -38,9 +38,8 @@ TEST(Tarnhost, OneJsonLinePerCallAndStateCarriesOver) {
   EXPECT_EQ(out[1],
             R"({"call":"FifteenCharName","status":0,"errors":[],"numeric":[2],"handoffs":0,)"
             R"("int":2,"int2":0,"leaked":0})");
-  EXPECT_EQ(out[2],
-            R"({"call":"EchoValue","status":0,"errors":[],"numeric":[],"handoffs":1,)"
-            R"("int":0,"int2":0,"leaked":0})");
+  EXPECT_EQ(out[2], R"({"call":"EchoValue","status":0,"errors":[],"numeric":[],"handoffs":1,)"
+                    R"("int":0,"int2":0,"leaked":0})");
   EXPECT_EQ(testsupport::read_text(dir / "echo.bin"), "hi there");
 }
 
@@ -108,9 +107,9 @@ TEST(Tarnhost, LaterCallReadsAnEarlierOutput) {
   testsupport::ScratchDir dir;
   const std::string first = (dir / "first.bin").string();
   const std::string second = (dir / "second.bin").string();
-  const auto r = run_process({kTarnhost, lib("testaddon"), "EchoValue", "--value", "chained",
-                              "--out", first, "--then", "EchoValue", "--value-file", first,
-                              "--out", second});
+  const auto r =
+      run_process({kTarnhost, lib("testaddon"), "EchoValue", "--value", "chained", "--out", first,
+                   "--then", "EchoValue", "--value-file", first, "--out", second});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(testsupport::read_text(second), "chained");
 }

@@ -1,12 +1,13 @@
 // Loading add-ons: the linkage table, named subroutines, contributed
 // functions, the current-buffer guard, the ledger and refused libraries.
+#include "addon/linkage.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "addon/linkage.h"
 #include "host/host.h"
 
 namespace {
@@ -53,8 +54,7 @@ TEST(Linkage, HostWritesItsSlotsIntoTheLibrary) {
   void* handle = dlopen(lib("testaddon").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(*static_cast<addon::HostData**>(dlsym(handle, "Tarn")), &host.data());
-  EXPECT_EQ(*static_cast<const addon::ServiceVector**>(dlsym(handle, "OvlSubr")),
-            &host.services());
+  EXPECT_EQ(*static_cast<const addon::ServiceVector**>(dlsym(handle, "OvlSubr")), &host.services());
   EXPECT_NE(host.data().char_class['Q'] & addon::kUpperCaseClass, 0);
   EXPECT_EQ(host.data().char_class['q'] & addon::kUpperCaseClass, 0);
 }

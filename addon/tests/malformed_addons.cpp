@@ -10,11 +10,10 @@ TW_ADDON_EXPORT addon::ServiceVector* OvlSubr = nullptr;
 extern "C" {
 TW_ADDON_EXPORT constinit addon::HostData* Tarn = nullptr;
 TW_ADDON_EXPORT constinit addon::ServiceVector* OvlSubr = nullptr;
-constinit const addon::LinkageEntry Linkage[] = {
-    {addon::kind::kReserved12, nullptr},
-    {addon::kind::kModuleHandle, nullptr},
-    {addon::kind::kReserved13, nullptr},
-    {addon::kind::kEnd, nullptr}};
+constinit const addon::LinkageEntry Linkage[] = {{addon::kind::kReserved12, nullptr},
+                                                 {addon::kind::kModuleHandle, nullptr},
+                                                 {addon::kind::kReserved13, nullptr},
+                                                 {addon::kind::kEnd, nullptr}};
 }
 #elif defined(MALFORMED_NAME)
 namespace {
@@ -22,7 +21,9 @@ std::int32_t nothing(addon::CallRecord*) { return 0; }
 // A name that fills all 16 bytes leaves no room for its NUL.
 constinit const addon::SubroutineEntry kSubroutines[] = {
     {{'S', 'i', 'x', 't', 'e', 'e', 'n', 'C', 'h', 'a', 'r', 's', 'L', 'o', 'n', 'g'},
-     &nothing, 0x7201, {}},
+     &nothing,
+     0x7201,
+     {}},
     {},
 };
 }  // namespace

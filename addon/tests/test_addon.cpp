@@ -64,12 +64,9 @@ std::int32_t count_calls(CallRecord* record) {
 }
 
 constinit const addon::SubroutineEntry kSubroutines[] = {
-    {"FifteenCharName", &count_calls, 0x7001, {}},
-    {"EchoValue", &echo_value, 0x7002, {}},
-    {"CopyStream", &copy_stream, 0x7003, {}},
-    {"Leak", &leak, 0x7004, {}},
-    {"WrongRelease", &wrong_release, 0x7005, {}},
-    {},
+    {"FifteenCharName", &count_calls, 0x7001, {}}, {"EchoValue", &echo_value, 0x7002, {}},
+    {"CopyStream", &copy_stream, 0x7003, {}},      {"Leak", &leak, 0x7004, {}},
+    {"WrongRelease", &wrong_release, 0x7005, {}},  {},
 };
 
 const addon::NumberedFunctionEntry kFunctions[] = {
@@ -81,6 +78,5 @@ void* g_module_handle = nullptr;
 
 }  // namespace
 
-TW_ADDON_LINKAGE(&g_module_handle,
-                 {addon::kind::kNumberedFunctions, kFunctions},
+TW_ADDON_LINKAGE(&g_module_handle, {addon::kind::kNumberedFunctions, kFunctions},
                  {addon::kind::kSubroutines, kSubroutines})

@@ -1,8 +1,8 @@
 // AES-128: the published example vectors through both engines and through
 // slots 8 to 10; the subroutines against openssl and their value handling.
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,7 +81,8 @@ std::vector<AesEngine> engines() {
 TEST(Aes128, PublishedVectorsInBothDirectionsOnEveryEngine) {
   for (const AesEngine engine : engines()) {
     for (const auto& v : kVectors) {
-      SCOPED_TRACE(std::string(v.name) + (engine == AesEngine::kPortable ? " tables" : " instructions"));
+      SCOPED_TRACE(std::string(v.name) +
+                   (engine == AesEngine::kPortable ? " tables" : " instructions"));
       const auto schedule = schedule_of(from_hex(v.key), engine);
       Bytes block = from_hex(v.plain);
       Aes128::encrypt(schedule, block, block, engine);
@@ -222,13 +223,16 @@ TEST_F(AesSubroutines, PaddingAndLengths) {
 }
 
 TEST_F(AesSubroutines, ReturnsTheStatusTheScriptLeft) {
-  const auto out = host.call("AesEncrypt").value(Bytes(5, 1)).on_result([](host::ActiveCall& call) {
-    const auto* d = call.record().buffer;
-    EXPECT_EQ(d->capacity, 16u);
-    EXPECT_EQ(d->position, 0u);
-    EXPECT_EQ(d->length, 16u);
-    return 9;
-  }).run();
+  const auto out = host.call("AesEncrypt")
+                       .value(Bytes(5, 1))
+                       .on_result([](host::ActiveCall& call) {
+                         const auto* d = call.record().buffer;
+                         EXPECT_EQ(d->capacity, 16u);
+                         EXPECT_EQ(d->position, 0u);
+                         EXPECT_EQ(d->length, 16u);
+                         return 9;
+                       })
+                       .run();
   EXPECT_EQ(out.status, 9);
   EXPECT_EQ(out.leaked, 0u);
 }
@@ -252,7 +256,8 @@ std::string find_program(const std::string& name) {
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
   for (std::size_t start = 0; start <= dirs.size();) {
     const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(start, end - start)) / name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
@@ -272,9 +277,9 @@ TEST_F(AesSubroutines, AgreesWithOpensslOnRandomKeysAndData) {
 
     Bytes padded = plain;
     padded.resize(ours.size(), 0);
-    const auto theirs = testsupport::run_process(
-        {openssl, "enc", "-aes-128-ecb", "-nopad", "-K", to_hex(key)},
-        std::string(padded.begin(), padded.end()));
+    const auto theirs =
+        testsupport::run_process({openssl, "enc", "-aes-128-ecb", "-nopad", "-K", to_hex(key)},
+                                 std::string(padded.begin(), padded.end()));
     ASSERT_EQ(theirs.exit_code, 0) << theirs.err;
     EXPECT_EQ(to_hex(ours), to_hex(Bytes(theirs.out.begin(), theirs.out.end())));
     EXPECT_EQ(result_of("AesDecrypt", ours), padded);

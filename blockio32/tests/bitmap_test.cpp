@@ -1,10 +1,11 @@
 // The bitmap reader: which values are walkable, the inversion, and BmapOpen
 // and BmapRow through the host, nested.
+#include "blockio32/bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "blockio32/bitmap.h"
 #include "host/host.h"
 
 namespace {
@@ -70,11 +71,9 @@ TEST(BitmapInversion, ComplementsPixelsAndClearsBitsPastTheWidth) {
     std::uint32_t row_length, stride;
     std::uint8_t last_mask;
   } cases[] = {
-      {9, 2, 4, 0x80},  // the second byte keeps only its top bit
-      {32, 4, 4, 0xFF}, // no bits cleared
-      {1, 1, 4, 0x80},
-      {15, 2, 4, 0xFE},
-      {33, 5, 8, 0x80},
+      {9, 2, 4, 0x80},   // the second byte keeps only its top bit
+      {32, 4, 4, 0xFF},  // no bits cleared
+      {1, 1, 4, 0x80},  {15, 2, 4, 0xFE}, {33, 5, 8, 0x80},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
@@ -121,20 +120,23 @@ TEST_F(BitmapSubroutines, HandsBackTheInvertedBitmapAndItsRows) {
   Bytes inverted = original;
   blockio::invert_bitmap(inverted, *blockio::read_bitmap_layout(inverted));
 
-  const auto out = host.call("BmapOpen").value(original).on_result([&](host::ActiveCall& call) {
-    EXPECT_EQ(call.current_buffer(), inverted);
-    for (std::uint32_t i = 0; i < 3; ++i) {
-      const auto r = row(call, i);
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.value, row_bytes(inverted, 4, 2, i)) << "row " << i;
-    }
-    const auto past = call.nested("BmapRow").integer(3).value(Bytes{7}).run();
-    EXPECT_EQ(past.status, 2) << "the row at the height";
-    EXPECT_EQ(past.value, Bytes{7}) << "changes nothing";
-    EXPECT_TRUE(past.errors.empty());
-    EXPECT_EQ(row(call, 0xFFFFFFFFu).status, 2) << "the index is unsigned";
-    return 5;
-  }).run();
+  const auto out = host.call("BmapOpen")
+                       .value(original)
+                       .on_result([&](host::ActiveCall& call) {
+                         EXPECT_EQ(call.current_buffer(), inverted);
+                         for (std::uint32_t i = 0; i < 3; ++i) {
+                           const auto r = row(call, i);
+                           EXPECT_EQ(r.status, 0);
+                           EXPECT_EQ(r.value, row_bytes(inverted, 4, 2, i)) << "row " << i;
+                         }
+                         const auto past = call.nested("BmapRow").integer(3).value(Bytes{7}).run();
+                         EXPECT_EQ(past.status, 2) << "the row at the height";
+                         EXPECT_EQ(past.value, Bytes{7}) << "changes nothing";
+                         EXPECT_TRUE(past.errors.empty());
+                         EXPECT_EQ(row(call, 0xFFFFFFFFu).status, 2) << "the index is unsigned";
+                         return 5;
+                       })
+                       .run();
   EXPECT_EQ(out.status, 5);
   EXPECT_EQ(out.numeric, std::vector<std::int32_t>{2});
   EXPECT_EQ(out.value, inverted) << "inverted in place";
@@ -150,17 +152,24 @@ TEST_F(BitmapSubroutines, NestedOpenAddressesTheInnerBitmapUntilItReturns) {
   blockio::invert_bitmap(outer_inverted, *blockio::read_bitmap_layout(outer_inverted));
   blockio::invert_bitmap(inner_inverted, *blockio::read_bitmap_layout(inner_inverted));
 
-  host.call("BmapOpen").value(outer).on_result([&](host::ActiveCall& call) {
-    EXPECT_EQ(row(call, 1).value, row_bytes(outer_inverted, 4, 2, 1));
-    const auto nested = call.nested("BmapOpen").value(inner).on_result([&](host::ActiveCall& in) {
-      EXPECT_EQ(row(in, 0).value, row_bytes(inner_inverted, 4, 4, 0));
-      EXPECT_EQ(row(in, 1).status, 2) << "the inner bitmap has one row";
-      return 0;
-    }).run();
-    EXPECT_EQ(nested.numeric, std::vector<std::int32_t>{4});
-    EXPECT_EQ(row(call, 1).value, row_bytes(outer_inverted, 4, 2, 1)) << "the outer one is back";
-    return 0;
-  }).run();
+  host.call("BmapOpen")
+      .value(outer)
+      .on_result([&](host::ActiveCall& call) {
+        EXPECT_EQ(row(call, 1).value, row_bytes(outer_inverted, 4, 2, 1));
+        const auto nested = call.nested("BmapOpen")
+                                .value(inner)
+                                .on_result([&](host::ActiveCall& in) {
+                                  EXPECT_EQ(row(in, 0).value, row_bytes(inner_inverted, 4, 4, 0));
+                                  EXPECT_EQ(row(in, 1).status, 2) << "the inner bitmap has one row";
+                                  return 0;
+                                })
+                                .run();
+        EXPECT_EQ(nested.numeric, std::vector<std::int32_t>{4});
+        EXPECT_EQ(row(call, 1).value, row_bytes(outer_inverted, 4, 2, 1))
+            << "the outer one is back";
+        return 0;
+      })
+      .run();
 
   EXPECT_EQ(host.call("BmapRow").integer(0).run().status, 2) << "no bitmap is open any more";
 }
@@ -168,10 +177,13 @@ TEST_F(BitmapSubroutines, NestedOpenAddressesTheInnerBitmapUntilItReturns) {
 TEST_F(BitmapSubroutines, RefusedValueRunsNoBlockAndStaysAsItWas) {
   for (const Bytes& value : {make_bitmap(0, 3), make_bitmap(9, 3, 1, kHeaders + 9), Bytes(10, 0)}) {
     bool ran = false;
-    const auto out = host.call("BmapOpen").value(value).on_result([&](host::ActiveCall&) {
-      ran = true;
-      return 0;
-    }).run();
+    const auto out = host.call("BmapOpen")
+                         .value(value)
+                         .on_result([&](host::ActiveCall&) {
+                           ran = true;
+                           return 0;
+                         })
+                         .run();
     EXPECT_EQ(out.errors, std::vector<std::int32_t>{66});
     EXPECT_EQ(out.status, 2) << "the status slot 41 produced";
     EXPECT_FALSE(ran);

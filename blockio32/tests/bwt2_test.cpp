@@ -69,7 +69,7 @@ TEST_F(Bwt2, ResultBufferIsDescribedAndTheStatusOfTheBlockReturned) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(unpacked.status, 7);
   EXPECT_EQ(unpacked.buffer_bytes, (Bytes{1, 2, 3}));  // the caller's buffer, untouched
-  expect_tidy(unpacked);  // includes offset 128 being restored
+  expect_tidy(unpacked);                               // includes offset 128 being restored
 }
 
 TEST_F(Bwt2, NestedCallsInsideTheBlockKeepTheOuterResult) {
@@ -77,16 +77,16 @@ TEST_F(Bwt2, NestedCallsInsideTheBlockKeepTheOuterResult) {
   const Bytes inner = sample(100);
   const auto outer_stream = host.call("Bwt2Pack").value(outer).run().emitted;
   const auto inner_stream = host.call("Bwt2Pack").value(inner).run().emitted;
-  const auto unpacked =
-      host.call("Bwt2Unpack")
-          .stream(outer_stream)
-          .on_result([&](host::ActiveCall& call) {
-            const auto nested = call.nested("Bwt2Unpack").stream(inner_stream).run();
-            EXPECT_EQ(nested.handoffs.at(0), inner);
-            EXPECT_EQ(call.current_buffer(), outer);
-            return 0;
-          })
-          .run();
+  const auto unpacked = host.call("Bwt2Unpack")
+                            .stream(outer_stream)
+                            .on_result([&](host::ActiveCall& call) {
+                              const auto nested =
+                                  call.nested("Bwt2Unpack").stream(inner_stream).run();
+                              EXPECT_EQ(nested.handoffs.at(0), inner);
+                              EXPECT_EQ(call.current_buffer(), outer);
+                              return 0;
+                            })
+                            .run();
   EXPECT_EQ(unpacked.handoffs.at(0), outer);
   expect_tidy(unpacked);
 }

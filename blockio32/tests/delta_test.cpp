@@ -47,7 +47,8 @@ Bytes reference_generator(const Bytes& R, const Bytes& T) {
     std::int64_t best = 0, best_p = 0;
     const auto consider = [&](std::int64_t p) {
       std::int64_t l = 0;
-      while (l < std::min<std::int64_t>(m, 8191) && p + l + 1 <= len - 1 && T[t + l] == R[p + l]) ++l;
+      while (l < std::min<std::int64_t>(m, 8191) && p + l + 1 <= len - 1 && T[t + l] == R[p + l])
+        ++l;
       if (l > best) best = l, best_p = p;
     };
     if (m > 1) {
@@ -139,14 +140,19 @@ Bytes edited(std::mt19937& rng, const Bytes& old, int alphabet) {
   while (at < old.size()) {
     const std::size_t run = std::min<std::size_t>(old.size() - at, 1 + rng() % 3000);
     switch (rng() % 6) {
-      case 0: out = concat({out, random_bytes(rng, rng() % 40, alphabet)}); break;  // insert
-      case 1: at += rng() % 60; break;                                                // delete
-      case 2: {                                                                       // move back
+      case 0:
+        out = concat({out, random_bytes(rng, rng() % 40, alphabet)});
+        break;  // insert
+      case 1:
+        at += rng() % 60;
+        break;   // delete
+      case 2: {  // move back
         const std::size_t from = rng() % (at + 1);
         out = concat({out, slice(old, from, std::min<std::size_t>(run, old.size() - from))});
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (at >= old.size()) break;
     const std::size_t keep = std::min(run, old.size() - at);
@@ -232,23 +238,48 @@ TEST(DeltaApplier, OperationsBoundsAndErrors) {
     std::uint32_t position;
     bool fails_at_end = false;
   } cases[] = {
-      {"forward, copy, back, copy", {0x8A, 0x44, 0xC3, 0x42}, 10, 0, DeltaStatus::kComplete,
-       {10, 11, 12, 13, 11, 12}, 13},
-      {"literals, then the end operation; the rest is not read", {0x02, 7, 8, 0x00, 0x44}, 10, 0,
-       DeltaStatus::kComplete, {7, 8}, 0},
-      {"end operation written with an extension", {0x20, 0x00, 0x41}, 10, 0,
-       DeltaStatus::kComplete, {}, 0},
+      {"forward, copy, back, copy",
+       {0x8A, 0x44, 0xC3, 0x42},
+       10,
+       0,
+       DeltaStatus::kComplete,
+       {10, 11, 12, 13, 11, 12},
+       13},
+      {"literals, then the end operation; the rest is not read",
+       {0x02, 7, 8, 0x00, 0x44},
+       10,
+       0,
+       DeltaStatus::kComplete,
+       {7, 8},
+       0},
+      {"end operation written with an extension",
+       {0x20, 0x00, 0x41},
+       10,
+       0,
+       DeltaStatus::kComplete,
+       {},
+       0},
       {"copy from the buffer's position", {0x42}, 10, 98, DeltaStatus::kComplete, {98, 99}, 100},
-      {"copy with an extension", {0x60, 0x01}, 40, 50, DeltaStatus::kComplete,
-       slice(ref, 50, 32), 82},
+      {"copy with an extension",
+       {0x60, 0x01},
+       40,
+       50,
+       DeltaStatus::kComplete,
+       slice(ref, 50, 32),
+       82},
       {"move back from 0", {0xC1}, 10, 0, DeltaStatus::kBeforeReference, {}, 0},
       {"move back past the start", {0x85, 0xC6}, 10, 0, DeltaStatus::kBeforeReference, {}, 5},
       {"copy past the reference", {0x42}, 10, 99, DeltaStatus::kBeyondBounds, {}, 99},
       {"copy past the output", {0x41, 0x43}, 3, 0, DeltaStatus::kBeyondBounds, {0}, 1},
       {"literals past the output", {0x03, 1, 2, 3}, 2, 0, DeltaStatus::kBeyondBounds, {}, 0},
       {"forward past the reference", {0xA5, 0x03}, 10, 0, DeltaStatus::kBeyondBounds, {}, 0},
-      {"forward to the very end is allowed", {0xA4, 0x03, 0x00}, 10, 0, DeltaStatus::kComplete,
-       {}, 100},
+      {"forward to the very end is allowed",
+       {0xA4, 0x03, 0x00},
+       10,
+       0,
+       DeltaStatus::kComplete,
+       {},
+       100},
       {"cut off inside a literal run", {0x03, 1, 2}, 10, 0, DeltaStatus::kStreamFailed, {1, 2}, 0},
       {"cut off at the extension byte", {0x41, 0x60}, 10, 0, DeltaStatus::kStreamFailed, {0}, 1},
       {"failing after an operation", {0x41}, 10, 0, DeltaStatus::kStreamFailed, {0}, 1, true},
@@ -336,9 +367,10 @@ TEST_F(DeltaSubroutines, Errors) {
     if (c.buffer) call.buffer(*c.buffer);
     bool ran = false;
     const auto out = call.on_result([&](host::ActiveCall&) {
-      ran = true;
-      return 0;
-    }).run();
+                           ran = true;
+                           return 0;
+                         })
+                         .run();
     EXPECT_EQ(out.errors, std::vector<std::int32_t>{c.code});
     EXPECT_EQ(out.status, c.status);
     EXPECT_FALSE(ran) << "nothing reaches the script";
@@ -347,8 +379,12 @@ TEST_F(DeltaSubroutines, Errors) {
   }
 
   // A failing stream and a failing allocation.
-  const auto failed = host.call("CpioApply").buffer(ref).stream({0x02, 1, 2}).stream_fails_after(1)
-                          .integer(10).run();
+  const auto failed = host.call("CpioApply")
+                          .buffer(ref)
+                          .stream({0x02, 1, 2})
+                          .stream_fails_after(1)
+                          .integer(10)
+                          .run();
   EXPECT_EQ(failed.errors, std::vector<std::int32_t>{74});
   host.ledger().fail_next_allocations(1);
   const auto no_memory = host.call("CpioGen").value(ref).buffer(ref).run();

@@ -37,7 +37,8 @@ class TrackingResource final : public std::pmr::memory_resource {
   }
 };
 
-Bytes encode(const Bytes& block, std::pmr::memory_resource* memory = std::pmr::new_delete_resource()) {
+Bytes encode(const Bytes& block,
+             std::pmr::memory_resource* memory = std::pmr::new_delete_resource()) {
   Bytes stream;
   codec::VectorSink sink(stream);
   EXPECT_TRUE(codec::encode_block(block, sink, memory));
@@ -51,7 +52,8 @@ struct Decoded {
   std::size_t consumed = 0;  // where the source stands afterwards
 };
 
-Decoded decode(const Bytes& stream, std::pmr::memory_resource* memory = std::pmr::new_delete_resource()) {
+Decoded decode(const Bytes& stream,
+               std::pmr::memory_resource* memory = std::pmr::new_delete_resource()) {
   codec::SpanSource source(stream);
   Decoded out;
   out.length = codec::read_block_length(source);
@@ -138,8 +140,9 @@ TEST(Bwt2Stream, EmptyBlockIsTheLengthAlone) {
 }
 
 TEST(Bwt2Stream, RunsAreBijectiveBaseTwoLeastSignificantFirst) {
-  const std::map<std::uint32_t, std::vector<int>> cases = {
-      {1, {256}}, {2, {257}}, {3, {256, 256}}, {4, {257, 256}}, {5, {256, 257}}, {14, {257, 257, 257}}};
+  const std::map<std::uint32_t, std::vector<int>> cases = {{1, {256}},      {2, {257}},
+                                                           {3, {256, 256}}, {4, {257, 256}},
+                                                           {5, {256, 257}}, {14, {257, 257, 257}}};
   for (const auto& [run, digits] : cases) {
     std::vector<int> written;
     codec::for_each_run_digit(run, [&](int s) { written.push_back(s); });
@@ -164,7 +167,8 @@ TEST(Bwt2Stream, RoundTripsATableOfBlocks) {
   }
   Bytes text;
   while (text.size() < 50000)
-    for (std::string_view w : {"the ", "quick ", "brown ", "fox ", "jumps\n", "over ", "a ", "lazy ", "dog. "})
+    for (std::string_view w :
+         {"the ", "quick ", "brown ", "fox ", "jumps\n", "over ", "a ", "lazy ", "dog. "})
       text.insert(text.end(), w.begin(), w.end());
 
   const std::vector<std::pair<std::string, Bytes>> cases = {
@@ -179,7 +183,8 @@ TEST(Bwt2Stream, RoundTripsATableOfBlocks) {
       {"text", text},
       {"random", random_block(rng, 65536, 256)},
       {"two symbols", random_block(rng, 30000, 2)},
-      {"periodic", [] {
+      {"periodic",
+       [] {
          Bytes b(20000);
          for (std::size_t i = 0; i < b.size(); ++i) b[i] = "abcabd"[i % 6];
          return b;
@@ -212,8 +217,8 @@ TEST(Bwt2Stream, LargestBlockFitsTheLengthField) {
 
 TEST(Bwt2Stream, WorkingMemoryStaysWithinTwelveBytesPerByte) {
   std::mt19937 rng(5);
-  for (const Bytes& block : {random_block(rng, 200000, 256), random_block(rng, 200000, 2),
-                             Bytes(200000, 'q')}) {
+  for (const Bytes& block :
+       {random_block(rng, 200000, 256), random_block(rng, 200000, 2), Bytes(200000, 'q')}) {
     TrackingResource memory;
     const Bytes stream = encode(block, &memory);
     EXPECT_LE(memory.peak, 12 * block.size());

@@ -86,7 +86,8 @@ TEST(Huffman, CanonicalCodesFollowTheLengthsAndSymbolOrder) {
 
 // The decoding rule itself: one bit at a time, the first length at which
 // the code lies in [first, first + count) gives the symbol.
-std::vector<int> decode_bit_by_bit(const CodeLengths& lengths, const std::vector<std::uint8_t>& bytes) {
+std::vector<int> decode_bit_by_bit(const CodeLengths& lengths,
+                                   const std::vector<std::uint8_t>& bytes) {
   std::uint64_t count[kMaxCodeLength + 1] = {};
   for (const auto length : lengths)
     if (length >= 1 && length <= kMaxCodeLength) ++count[length];

@@ -23,8 +23,12 @@ TEST(PackageEntry, SizesFollowNameAndDataParity) {
   struct Case {
     std::size_t name, data, header, entry;
   } cases[] = {
-      {4, 0, 18, 18}, {5, 0, 18, 18}, {1, 0, 14, 14}, {6, 3, 20, 24},
-      {255, 65000, 12 + 256, 12 + 256 + 65000}, {254, 1, 12 + 256, 12 + 256 + 2},
+      {4, 0, 18, 18},
+      {5, 0, 18, 18},
+      {1, 0, 14, 14},
+      {6, 3, 20, 24},
+      {255, 65000, 12 + 256, 12 + 256 + 65000},
+      {254, 1, 12 + 256, 12 + 256 + 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(entry_header_size(c.name), c.header) << c.name;
@@ -35,11 +39,14 @@ TEST(PackageEntry, SizesFollowNameAndDataParity) {
 TEST(PackageEntry, HeaderLayoutIsExact) {
   std::vector<std::uint8_t> out;
   const std::vector<std::uint8_t> data = {0xAA, 0xBB, 0xCC};
-  ASSERT_TRUE(append_entry(out, "Dir/\xC1" "Bc", 0x01020304, 0x0506, data, false));
+  ASSERT_TRUE(append_entry(out,
+                           "Dir/\xC1"
+                           "Bc",
+                           0x01020304, 0x0506, data, false));
   const std::vector<std::uint8_t> expected = {
-      0xC7, 0x72, 0, 7, 1, 2, 3, 4, 0x06, 0x05, 3, 0,  // fixed part
-      'd', 'i', 'r', '/', 'a', 'b', 'c', 0,            // name lowered, top bit cleared, zero
-      0xAA, 0xBB, 0xCC, 0};                            // data and pad
+      0xC7, 0x72, 0,    7,   1,   2,   3,   4, 0x06, 0x05, 3, 0,  // fixed part
+      'd',  'i',  'r',  '/', 'a', 'b', 'c', 0,  // name lowered, top bit cleared, zero
+      0xAA, 0xBB, 0xCC, 0};                     // data and pad
   EXPECT_EQ(out, expected);
 }
 

@@ -1,8 +1,7 @@
 #include "dialogs/drop_file.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -90,7 +89,8 @@ TEST(DropFile, ReaderWaitsForAWriterStillWriting) {
   const int writer = ::open(taken.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-  auto reading = std::async(std::launch::async, [&] { return dialogs::read_taken_drop_file(taken); });
+  auto reading =
+      std::async(std::launch::async, [&] { return dialogs::read_taken_drop_file(taken); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(::write(writer, kFirst.data(), kFirst.size()), static_cast<ssize_t>(kFirst.size()));
   ::close(writer);  // releases the lock

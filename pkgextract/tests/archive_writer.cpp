@@ -89,7 +89,8 @@ Bytes pad_to_units(std::span<const std::uint8_t> bytes) {
 
 Bytes encipher(std::span<const std::uint8_t> plain, const std::string& key) {
   Bytes lead_in(kCipherUnit);
-  for (std::size_t i = 0; i < lead_in.size(); ++i) lead_in[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  for (std::size_t i = 0; i < lead_in.size(); ++i)
+    lead_in[i] = static_cast<std::uint8_t>(i * 37 + 5);
   lead_in.insert(lead_in.end(), plain.begin(), plain.end());
   Bytes out = pad_to_units(lead_in);
   KeyCipher cipher(key);
@@ -167,7 +168,8 @@ std::vector<FileItem> read_tree(const std::filesystem::path& root) {
     std::ifstream in(entry.path(), std::ios::binary);
     item.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     struct stat st {};
-    if (::stat(entry.path().c_str(), &st) == 0) item.time_stamp = static_cast<std::uint32_t>(st.st_mtime);
+    if (::stat(entry.path().c_str(), &st) == 0)
+      item.time_stamp = static_cast<std::uint32_t>(st.st_mtime);
     files.push_back(std::move(item));
   }
   std::sort(files.begin(), files.end(),
@@ -177,7 +179,8 @@ std::vector<FileItem> read_tree(const std::filesystem::path& root) {
 
 void write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -34,9 +34,8 @@ class PkgxCommandLine : public PkgxTest {
 };
 
 TEST_F(PkgxCommandLine, QuestionMarkPrintsUsageAndEndsWithOneWhateverFollows) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"-?"},
-                                               {"-x", "-?", "-f", "pkg"},
-                                               {"-t?x"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-?"}, {"-x", "-?", "-f", "pkg"}, {"-t?x"}}) {
     const auto r = run(args);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, text::kUsage);
@@ -47,7 +46,8 @@ TEST_F(PkgxCommandLine, QuestionMarkPrintsUsageAndEndsWithOneWhateverFollows) {
 TEST_F(PkgxCommandLine, UnknownLettersAreNamedAndSkipped) {
   const auto r = run({"-zq", "-?"});
   EXPECT_EQ(r.out, std::string("Unknown option ignored: zq\r\n"
-                               "Unknown option ignored: q\r\n") + text::kUsage);
+                               "Unknown option ignored: q\r\n") +
+                       text::kUsage);
 }
 
 TEST_F(PkgxCommandLine, TogglesDecideTheDateColumn) {
@@ -72,7 +72,8 @@ TEST_F(PkgxCommandLine, TogglesDecideTheDateColumn) {
 TEST_F(PkgxCommandLine, RootDirectoryJoinedOrSeparateIsTheSame) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-x", "-dout1", "-f", "pkg", "docs2"},
-        {"-x", "-d", "out2", "-fpkg", "docs2"}, {"-xd", "out3", "-f", "pkg", "docs2"}}) {
+        {"-x", "-d", "out2", "-fpkg", "docs2"},
+        {"-xd", "out3", "-f", "pkg", "docs2"}}) {
     ASSERT_EQ(run(args).exit_code, 0);
   }
   for (const char* root : {"out1", "out2", "out3"})

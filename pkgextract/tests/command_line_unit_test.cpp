@@ -46,15 +46,24 @@ TEST(PkgxPattern, Table) {
     const char* name;
     bool match;
   } cases[] = {
-      {"docs", "docs", true},         {"docs", "docs/a.txt", true},
-      {"docs", "docs\\b.txt", true},  {"docs", "docs2/a.txt", false},
-      {"*.txt", "a.txt", true},       {"a*.txt", "abc.txt.txt", false},
-      {"a*.txt", "abc.txt", true},    {"*", "anything/at/all", true},
-      {"*", ".hidden", false},        {"?hidden", ".hidden", false},
-      {"?", "a", true},               {"?", "", false},
-      {"??", "a", false},             {"DOCS", "docs", true},
-      {"a*", "abc", true},            {"a*c", "abd", false},
-      {"a*b*c", "a-b-c", true},       {"*b", "abab", false},  // no backtracking
+      {"docs", "docs", true},
+      {"docs", "docs/a.txt", true},
+      {"docs", "docs\\b.txt", true},
+      {"docs", "docs2/a.txt", false},
+      {"*.txt", "a.txt", true},
+      {"a*.txt", "abc.txt.txt", false},
+      {"a*.txt", "abc.txt", true},
+      {"*", "anything/at/all", true},
+      {"*", ".hidden", false},
+      {"?hidden", ".hidden", false},
+      {"?", "a", true},
+      {"?", "", false},
+      {"??", "a", false},
+      {"DOCS", "docs", true},
+      {"a*", "abc", true},
+      {"a*c", "abd", false},
+      {"a*b*c", "a-b-c", true},
+      {"*b", "abab", false},  // no backtracking
       {"docs/", "docs/x", false},
   };
   for (const auto& c : cases)

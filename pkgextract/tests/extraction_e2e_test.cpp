@@ -1,9 +1,8 @@
 // Listing and extraction through the built program: exact listing lines,
 // file contents and times, chunks, deletion entries, every layer of the
 // archive, and where a run ends.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "codec/package_entry.h"
 #include "pkgextract/tests/pkgx_fixture.h"
@@ -49,7 +48,8 @@ TEST_F(PkgxExtraction, ProgressCountsTheBuffersTakenIn) {
   // the eighth (7 used up).
   char expected[128];
   std::snprintf(expected, sizeof expected, "%3u%%      20000  a\r\n%3u%%      20000  b\r\n",
-                static_cast<unsigned>(3 * 5120 * 100 / size), static_cast<unsigned>(7 * 5120 * 100 / size));
+                static_cast<unsigned>(3 * 5120 * 100 / size),
+                static_cast<unsigned>(7 * 5120 * 100 / size));
   EXPECT_EQ(r.out, expected);
 }
 
@@ -162,9 +162,9 @@ TEST_F(PkgxExtraction, ShortZeroPaddingEndsTheArchiveAnythingElseIsACrcError) {
       {{}, 0},
       {Bytes(1, 0), 0},
       {Bytes(63, 0), 0},
-      {Bytes(64, 0), 3},                // a whole unit of zeros is no padding
-      {{0, 0, 0, 0, 1}, 3},             // junk after zeros
-      {{0xD1, 0x62}, 3},                // a block cut inside its magic
+      {Bytes(64, 0), 3},                 // a whole unit of zeros is no padding
+      {{0, 0, 0, 0, 1}, 3},              // junk after zeros
+      {{0xD1, 0x62}, 3},                 // a block cut inside its magic
       {{0xD1, 0x62, 0x77, 0x74, 0}, 3},  // cut inside its length
   };
   for (const auto& c : cases) {
@@ -179,8 +179,8 @@ TEST_F(PkgxExtraction, ShortZeroPaddingEndsTheArchiveAnythingElseIsACrcError) {
 
 TEST_F(PkgxExtraction, TruncatedArchiveIsACrcErrorNotAnEnd) {
   const Bytes archive = writer::build_archive({{"f", pseudo_random(3000, 9), 0}}, {})[0];
-  for (const std::size_t cut : {archive.size() - 1, archive.size() - 4, archive.size() / 2,
-                                std::size_t{8}}) {
+  for (const std::size_t cut :
+       {archive.size() - 1, archive.size() - 4, archive.size() / 2, std::size_t{8}}) {
     put("pkg", Bytes(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(cut)));
     const auto r = run({"-x", "-f", "pkg"});
     EXPECT_EQ(r.exit_code, 3) << cut;

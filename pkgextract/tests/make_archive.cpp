@@ -19,20 +19,28 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--from") from = value;
-    else if (flag == "--out") out = value;
-    else if (flag == "--key") options.key = value;
-    else if (flag == "--text") options.text_units_per_line = std::stoul(value);
-    else if (flag == "--volumes") options.volumes = std::stoul(value);
-    else if (flag == "--block-size") options.block_size = std::stoul(value);
+    if (flag == "--from")
+      from = value;
+    else if (flag == "--out")
+      out = value;
+    else if (flag == "--key")
+      options.key = value;
+    else if (flag == "--text")
+      options.text_units_per_line = std::stoul(value);
+    else if (flag == "--volumes")
+      options.volumes = std::stoul(value);
+    else if (flag == "--block-size")
+      options.block_size = std::stoul(value);
     else {
       std::fprintf(stderr, "unknown flag %s\n", flag.c_str());
       return 2;
     }
   }
   if (from.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: %s --from DIR --out FILE [--key KEY] [--text N] [--volumes N] "
-                 "[--block-size BYTES]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --from DIR --out FILE [--key KEY] [--text N] [--volumes N] "
+                 "[--block-size BYTES]\n",
+                 argv[0]);
     return 2;
   }
   try {

@@ -26,8 +26,7 @@ class PkgxVolumes : public PkgxTest {
   }
 
   std::vector<std::string> extract_command() const {
-    return {"/usr/bin/env", "TZ=UTC", kExtractor, "-x", "-d", "out", "-f",
-            (dir_ / "pkg").string()};
+    return {"/usr/bin/env", "TZ=UTC", kExtractor, "-x", "-d", "out", "-f", (dir_ / "pkg").string()};
   }
 
   std::vector<writer::FileItem> files_;
@@ -69,7 +68,8 @@ TEST_F(PkgxVolumes, EscapeOrTheEndOfInputStopsTheRun) {
   for (const std::string answer : {"\x1b", ""}) {
     const auto r = run({"-x", "-d", "out", "-f", "pkg"}, answer);
     EXPECT_EQ(r.exit_code, 3);
-    const std::string end = std::string("End volume 1  Insert next disk of package:: pkg") + kPrompt;
+    const std::string end =
+        std::string("End volume 1  Insert next disk of package:: pkg") + kPrompt;
     ASSERT_GE(r.out.size(), end.size());
     EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
   }

@@ -50,7 +50,8 @@ class CEventStore::Batch {
     if (!stamp) return nullptr;
     if (stamp->year == owner_.current_.year) return &owner_.current_;
     auto found = others_.find(stamp->year);
-    if (found == others_.end()) found = others_.emplace(stamp->year, owner_.read_year(stamp->year)).first;
+    if (found == others_.end())
+      found = others_.emplace(stamp->year, owner_.read_year(stamp->year)).first;
     return &found->second;
   }
 

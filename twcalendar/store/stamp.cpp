@@ -43,8 +43,8 @@ std::optional<DateTime> add_minutes(const DateTime& t, long long minutes) {
   // Keep the shift inside the range of stamps so the sum cannot overflow.
   constexpr long long kLimit = 10000LL * 366 * kMinutesPerDay;
   if (minutes > kLimit || minutes < -kLimit) return std::nullopt;
-  const long long total = date.time_since_epoch().count() * kMinutesPerDay + t.hour * 60LL +
-                          t.minute + minutes;
+  const long long total =
+      date.time_since_epoch().count() * kMinutesPerDay + t.hour * 60LL + t.minute + minutes;
   long long days = total / kMinutesPerDay;
   long long in_day = total % kMinutesPerDay;
   if (in_day < 0) {

@@ -14,10 +14,10 @@ namespace twcal {
 
 struct DateTime {
   int year = 0;
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31
-  int hour = 0;   // 0-23
-  int minute = 0; // 0-59
+  int month = 0;   // 1-12
+  int day = 0;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;  // 0-59
   auto operator<=>(const DateTime&) const = default;
 };
 

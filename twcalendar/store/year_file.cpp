@@ -36,11 +36,13 @@ std::vector<Tag> find_tags(std::string_view file) {
     std::size_t end = digits;
     while (end < file.size() && is_digit(file[end]) && end - digits <= kMaxTagDigits) ++end;
     const std::size_t count = end - digits;
-    if (end >= file.size() || file[end] != kTagEnd || count < kPaddedDigits || count > kMaxTagDigits)
+    if (end >= file.size() || file[end] != kTagEnd || count < kPaddedDigits ||
+        count > kMaxTagDigits)
       continue;
     if (count > kPaddedDigits && file[digits] == '0') continue;  // padding only up to four digits
     std::size_t number = 0;
-    for (std::size_t i = digits; i < end; ++i) number = number * 10 + static_cast<std::size_t>(file[i] - '0');
+    for (std::size_t i = digits; i < end; ++i)
+      number = number * 10 + static_cast<std::size_t>(file[i] - '0');
     if (number == 0) continue;
     tags.push_back({at, number, end + 1 - at});
   }
@@ -69,7 +71,8 @@ class Shrinkage {
 }  // namespace
 
 std::filesystem::path year_file_path(const std::filesystem::path& product_dir, int year) {
-  return product_dir / kYearFileDirectory / (std::to_string(year) + std::string(kYearFileExtension));
+  return product_dir / kYearFileDirectory /
+         (std::to_string(year) + std::string(kYearFileExtension));
 }
 
 std::string year_file_tag(std::size_t n) {
@@ -94,8 +97,8 @@ std::string year_store_from_file(std::string_view file) {
     const auto copies = by_number.find(n);
     if (copies == by_number.end()) break;
     const auto& indices = copies->second;
-    const auto found = std::partition_point(indices.begin(), indices.end(),
-                                            [&](std::size_t tag) { return position_now(tag) < from; });
+    const auto found = std::partition_point(
+        indices.begin(), indices.end(), [&](std::size_t tag) { return position_now(tag) < from; });
     if (found == indices.end()) break;
     from = position_now(*found);
     for (std::size_t tag : indices) {

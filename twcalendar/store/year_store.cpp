@@ -88,7 +88,8 @@ std::size_t replace_records(std::string& store, std::string_view old_record,
 }
 
 bool contains_record(std::string_view store, std::string_view record) {
-  return dialogs::is_single_record(record) && find_whole(store, record, 0) != std::string_view::npos;
+  return dialogs::is_single_record(record) &&
+         find_whole(store, record, 0) != std::string_view::npos;
 }
 
 }  // namespace twcal

@@ -12,7 +12,7 @@ namespace storetest {
 class Child {
  public:
   explicit Child(const std::vector<std::string>& argv);  // argv[0] is the program path
-  ~Child();  // kills a child that is still running
+  ~Child();                                              // kills a child that is still running
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 

@@ -44,9 +44,9 @@ TEST_F(StoreTest, EveryDroppedRecordArrivesExactlyOnce) {
   std::vector<std::string> arrived;
   for (int year : {2005, 2006, 2007}) {
     const auto records = records_of(saved_year(year));
-    EXPECT_TRUE(std::is_sorted(records.begin(), records.end(),
-                               [](const auto& a, const auto& b) { return a.substr(0, 12) < b.substr(0, 12); }))
-        << year;
+    EXPECT_TRUE(std::is_sorted(records.begin(), records.end(), [](const auto& a, const auto& b) {
+      return a.substr(0, 12) < b.substr(0, 12);
+    })) << year;
     for (const auto& r : records) {
       EXPECT_EQ(r.substr(0, 4), std::to_string(year));
       arrived.push_back(r);

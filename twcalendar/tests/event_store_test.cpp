@@ -36,7 +36,8 @@ TEST_F(StoreTest, InsertSavesTheYearAtOnce) {
 }
 
 TEST_F(StoreTest, UnchangedStoreSavesTheSameBytes) {
-  const std::string file = "dt0001\t" + event("200612250900", "A", 0) + "dt0002\t200612251000 EVENT\nB\n";
+  const std::string file =
+      "dt0001\t" + event("200612250900", "A", 0) + "dt0002\t200612251000 EVENT\nB\n";
   auto store = open_store();
   testsupport::write_file(year_path(2006), file);
   store->load_year(2006);
@@ -54,15 +55,17 @@ TEST_F(StoreTest, TwinInThePreviousYearGoesToThatFileAtOnce) {
   EXPECT_EQ(store->year(), 2007);
   EXPECT_EQ(store->text(), store_of({e}));
   EXPECT_EQ(saved_year(2007), store_of({e}));
-  EXPECT_EQ(saved_year(2006), store_of({"200612312355 REMINDER\nNew year\n200701010010 15\nnotes\n"}));
+  EXPECT_EQ(saved_year(2006),
+            store_of({"200612312355 REMINDER\nNew year\n200701010010 15\nnotes\n"}));
 }
 
 TEST_F(StoreTest, ImportTakesEveryRecordOnceAndEmptiesTheDropFile) {
   const std::string with_reminder = event("200612251300", "Call", 30);
   const std::string without = event("200612251400", "File", 0);
   // As the reminder program writes them: no LF after the last line.
-  testsupport::write_file(drop_path(), "ignored~" + with_reminder.substr(0, with_reminder.size() - 1) + "~~" +
-                                           without.substr(0, without.size() - 1));
+  testsupport::write_file(drop_path(), "ignored~" +
+                                           with_reminder.substr(0, with_reminder.size() - 1) +
+                                           "~~" + without.substr(0, without.size() - 1));
   auto store = open_store();
   ASSERT_TRUE(store->import_drop_file());
   EXPECT_EQ(store->text(), store_of({twcal::twin_of(with_reminder), with_reminder, without}));
@@ -95,7 +98,8 @@ TEST_F(StoreTest, LeftoverTakenFileIsFinishedWithoutDoubles) {
   testsupport::write_file(drop_path(), "~" + later);
   auto store = open_store();
   ASSERT_TRUE(store->import_drop_file());
-  EXPECT_EQ(saved_year(2006), store_of({twcal::twin_of(saved), twcal::twin_of(lost), saved, lost, later}));
+  EXPECT_EQ(saved_year(2006),
+            store_of({twcal::twin_of(saved), twcal::twin_of(lost), saved, lost, later}));
   EXPECT_FALSE(fs::exists(taken_path()));
 }
 
@@ -133,8 +137,8 @@ TEST_F(StoreTest, SwitchYearSavesWhatAFailedSaveLeftBehind) {
 TEST_F(StoreTest, DueTwinsUpToNowOnly) {
   const std::string at_now = event("200612251230", "At now", 30);
   const std::string minute_later = event("200612251231", "Later", 30);
-  write_year(2006, {twcal::twin_of(at_now), twcal::twin_of(minute_later), event("200612250900", "Past event", 0),
-                    "2006122x1000 REMINDER\nDamaged\n"});
+  write_year(2006, {twcal::twin_of(at_now), twcal::twin_of(minute_later),
+                    event("200612250900", "Past event", 0), "2006122x1000 REMINDER\nDamaged\n"});
   auto store = open_store();
   EXPECT_EQ(store->due_twins(), std::vector<std::string>{twcal::twin_of(at_now)});
 }
@@ -177,8 +181,8 @@ TEST_F(ReenteringStoreTest, SameThreadTakesTheLockAgain) {
   testsupport::write_file(drop_path(), "~" + event("200612251300", "Dropped", 0));
   twcal::StoreGuard held(store_->lock());
   ASSERT_TRUE(store_->import_drop_file());
-  EXPECT_EQ(store_->text(),
-            store_of({event("200612251300", "Dropped", 0), event("200612251700", "From refresh", 0)}));
+  EXPECT_EQ(store_->text(), store_of({event("200612251300", "Dropped", 0),
+                                      event("200612251700", "From refresh", 0)}));
 }
 
 // Apply edit: each case starts from a stored year and checks the year after.
@@ -226,13 +230,23 @@ std::vector<EditCase> edit_cases() {
   const std::string added = event("200612251200", "New", 15);
   const std::string twin = twcal::twin_of(kE);
   return {
-      {"start_changed", save_edit(kE, moved, true, true, true), {twcal::twin_of(moved), kX, moved}, ""},
+      {"start_changed",
+       save_edit(kE, moved, true, true, true),
+       {twcal::twin_of(moved), kX, moved},
+       ""},
       {"reminder_dropped", save_edit(kE, no_reminder, true, false, true), {no_reminder, kX}, ""},
-      {"reminder_moved", save_edit(kE, hour_before, true, false, true),
-       {twcal::twin_of(hour_before), hour_before, kX}, ""},
-      {"text_only", save_edit(kE, renamed, true, false, false), {twcal::twin_of(renamed), renamed, kX}, ""},
-      {"new_event", save_edit(event("200612251200", "Enter Subject", 0), added, false, false, true),
-       {twin, kE, kX, twcal::twin_of(added), added}, ""},
+      {"reminder_moved",
+       save_edit(kE, hour_before, true, false, true),
+       {twcal::twin_of(hour_before), hour_before, kX},
+       ""},
+      {"text_only",
+       save_edit(kE, renamed, true, false, false),
+       {twcal::twin_of(renamed), renamed, kX},
+       ""},
+      {"new_event",
+       save_edit(event("200612251200", "Enter Subject", 0), added, false, false, true),
+       {twin, kE, kX, twcal::twin_of(added), added},
+       ""},
       {"delete_with_reminder", delete_edit(kE), {kX}, twcal::kEntryAndReminderDeleted},
       {"delete_without_reminder", delete_edit(kX), {twin, kE}, twcal::kEntryDeleted},
       {"delete_nothing_stored", delete_edit(event("200612251800", "Gone", 30)), {twin, kE, kX}, ""},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <random>
 
 namespace {
@@ -34,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftCase{"century_not_leap", {2100, 3, 1, 0, 0}, -1440, DateTime{2100, 2, 28, 0, 0}},
         ShiftCase{"four_centuries_leap", {2000, 3, 1, 0, 0}, -1440, DateTime{2000, 2, 29, 0, 0}},
         ShiftCase{"back_into_last_year", {2007, 1, 1, 0, 10}, -15, DateTime{2006, 12, 31, 23, 55}},
-        ShiftCase{"forward_into_next_year", {2006, 12, 31, 23, 10}, 60, DateTime{2007, 1, 1, 0, 10}},
+        ShiftCase{
+            "forward_into_next_year", {2006, 12, 31, 23, 10}, 60, DateTime{2007, 1, 1, 0, 10}},
         ShiftCase{"four_weeks", {2006, 1, 5, 12, 0}, -40320, DateTime{2005, 12, 8, 12, 0}},
         ShiftCase{"below_stamp_range", {1000, 1, 1, 0, 0}, -1, std::nullopt},
         ShiftCase{"above_stamp_range", {9999, 12, 31, 23, 59}, 1, std::nullopt},
@@ -61,8 +61,9 @@ DateTime step_days(DateTime t, long long days) {
 TEST(AddMinutes, AgreesWithDayByDayStepping) {
   std::mt19937 random(7);
   for (int i = 0; i < 2000; ++i) {
-    const DateTime from{2000 + static_cast<int>(random() % 100), 1 + static_cast<int>(random() % 12), 1,
-                        static_cast<int>(random() % 24), static_cast<int>(random() % 60)};
+    const DateTime from{2000 + static_cast<int>(random() % 100),
+                        1 + static_cast<int>(random() % 12), 1, static_cast<int>(random() % 24),
+                        static_cast<int>(random() % 60)};
     const long long minutes = static_cast<long long>(random() % 200000) - 100000;
     long long total = from.hour * 60 + from.minute + minutes;
     long long days = total >= 0 ? total / 1440 : -((-total + 1439) / 1440);
@@ -81,8 +82,9 @@ TEST(Stamp, FormatsTwelveDigitsAndParsesThemBack) {
 }
 
 TEST(Stamp, RefusesWhatIsNotADateTime) {
-  for (const char* bad : {"20060405070", "2006040507x3", "200613010000", "200702290000", "200604310000",
-                          "200604052400", "200604050760", "200600050000", "099912310000", " 00604050703"})
+  for (const char* bad :
+       {"20060405070", "2006040507x3", "200613010000", "200702290000", "200604310000",
+        "200604052400", "200604050760", "200600050000", "099912310000", " 00604050703"})
     EXPECT_EQ(twcal::parse_stamp(bad), std::nullopt) << bad;
   EXPECT_TRUE(twcal::parse_stamp("200802290000"));
 }

@@ -65,8 +65,9 @@ class StoreTest : public testing::Test {
   }
   // The year store as its file holds it now.
   std::string saved_year(int year) const {
-    return fs::exists(year_path(year)) ? twcal::year_store_from_file(testsupport::read_text(year_path(year)))
-                                       : "<no file>";
+    return fs::exists(year_path(year))
+               ? twcal::year_store_from_file(testsupport::read_text(year_path(year)))
+               : "<no file>";
   }
 
   virtual void on_refresh() { ++refreshes_; }

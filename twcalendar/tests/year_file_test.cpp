@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <random>
 
 namespace {
@@ -27,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LoadCase{"empty_file", "", "~"},
         LoadCase{"two_records", "dt0001\tA\ndt0002\tB\n", "~A\n~B\n~"},
-        LoadCase{"gap_keeps_later_tags", "dt0001\tA\ndt0002\tB\ndt0004\tD\n", "~A\n~B\ndt0004\tD\n~"},
+        LoadCase{"gap_keeps_later_tags", "dt0001\tA\ndt0002\tB\ndt0004\tD\n",
+                 "~A\n~B\ndt0004\tD\n~"},
         LoadCase{"every_copy_of_a_found_tag", "x dt0002\tdt0001\tA dt0002\tB", "x ~~A ~B~"},
         LoadCase{"tag_before_its_predecessor_ends_the_run", "dt0002\tB dt0001\tA", "dt0002\tB ~A~"},
         LoadCase{"missing_lf_stays_with_its_tag", "dt0001\tA\ndt0002\tB", "~A\n~B~"},
@@ -45,12 +45,13 @@ void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 class YearFileSave : public testing::TestWithParam<SaveCase> {};
 
-TEST_P(YearFileSave, TagsEveryRecord) { EXPECT_EQ(twcal::year_file_from_store(GetParam().store), GetParam().file); }
+TEST_P(YearFileSave, TagsEveryRecord) {
+  EXPECT_EQ(twcal::year_file_from_store(GetParam().store), GetParam().file);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, YearFileSave,
-    testing::Values(SaveCase{"empty_year", "~", ""},
-                    SaveCase{"nothing_at_all", "", ""},
+    testing::Values(SaveCase{"empty_year", "~", ""}, SaveCase{"nothing_at_all", "", ""},
                     SaveCase{"records_ending_in_lf", "~A\n~B\n~", "dt0001\tA\ndt0002\tB\n"},
                     SaveCase{"record_without_lf_gains_one", "~A~B~", "dt0001\tA\ndt0002\tB"},
                     SaveCase{"preamble_gets_its_lf", "x~A\n~", "x\ndt0001\tA\n"}),
@@ -75,7 +76,8 @@ TEST(YearFile, TagsGrowToFiveDigits) {
 }
 
 TEST(YearFile, PathUnderTheProductDirectory) {
-  EXPECT_EQ(twcal::year_file_path("/p", 2006), std::filesystem::path("/p/utils/twcalendar/2006.appt"));
+  EXPECT_EQ(twcal::year_file_path("/p", 2006),
+            std::filesystem::path("/p/utils/twcalendar/2006.appt"));
 }
 
 // Slow reference: the tags taken in turn, each replaced everywhere by "~".
@@ -92,14 +94,16 @@ std::string reference_load(std::string text) {
 }
 
 TEST(YearFile, LoadAgreesWithTagByTagReplacement) {
-  const std::vector<std::string> pieces = {"dt0001\t", "dt0002\t", "dt0003\t", "dt0004\t", "dt00001\t", "xxxxxxxx",
-                                           "dt",       "0001",     "\t",       "\n",       "a",
-                                           "~",        "d",        "t0002\t"};
+  const std::vector<std::string> pieces = {
+      "dt0001\t", "dt0002\t", "dt0003\t", "dt0004\t", "dt00001\t", "xxxxxxxx", "dt",
+      "0001",     "\t",       "\n",       "a",        "~",         "d",        "t0002\t"};
   std::mt19937 random(11);
   for (int i = 0; i < 20000; ++i) {
     std::string file;
-    for (int k = static_cast<int>(random() % 12); k > 0; --k) file += pieces[random() % pieces.size()];
-    ASSERT_EQ(twcal::year_store_from_file(file), reference_load(file)) << testing::PrintToString(file);
+    for (int k = static_cast<int>(random() % 12); k > 0; --k)
+      file += pieces[random() % pieces.size()];
+    ASSERT_EQ(twcal::year_store_from_file(file), reference_load(file))
+        << testing::PrintToString(file);
   }
 }
 

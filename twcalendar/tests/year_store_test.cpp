@@ -33,19 +33,22 @@ TEST_P(InsertRecord, KeepsTimeOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InsertRecord,
-    testing::Values(InsertCase{"into_empty_year", "~", kA, kA + "~"},
-                    InsertCase{"before_an_equal_stamp", kA + "~", kSameTimeAsA, kSameTimeAsA + kA + "~"},
-                    InsertCase{"after_earlier_same_day", kA + "~", kB, kA + kB + "~"},
-                    InsertCase{"between", kOtherMonth + kOtherDay + kB + "~", kA, kOtherMonth + kOtherDay + kA + kB + "~"},
-                    InsertCase{"before_later_months", kA + "~", kOtherMonth, kOtherMonth + kA + "~"},
-                    InsertCase{"damaged_record_passed_over", kDamaged + kB + "~", kA, kDamaged + kA + kB + "~"},
-                    InsertCase{"store_without_final_separator", "", kA, kA + "~"}),
+    testing::Values(
+        InsertCase{"into_empty_year", "~", kA, kA + "~"},
+        InsertCase{"before_an_equal_stamp", kA + "~", kSameTimeAsA, kSameTimeAsA + kA + "~"},
+        InsertCase{"after_earlier_same_day", kA + "~", kB, kA + kB + "~"},
+        InsertCase{"between", kOtherMonth + kOtherDay + kB + "~", kA,
+                   kOtherMonth + kOtherDay + kA + kB + "~"},
+        InsertCase{"before_later_months", kA + "~", kOtherMonth, kOtherMonth + kA + "~"},
+        InsertCase{"damaged_record_passed_over", kDamaged + kB + "~", kA, kDamaged + kA + kB + "~"},
+        InsertCase{"store_without_final_separator", "", kA, kA + "~"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InsertRecord, RefusesWhatItCannotRead) {
   std::string store = kA + "~";
-  for (const std::string& bad : {kDamaged, std::string("200612250900 EVENT\n"), std::string("~2006~12250900"),
-                                 std::string("~200602300900 EVENT\n")})
+  for (const std::string& bad :
+       {kDamaged, std::string("200612250900 EVENT\n"), std::string("~2006~12250900"),
+        std::string("~200602300900 EVENT\n")})
     EXPECT_FALSE(twcal::insert_record(store, bad)) << bad;
   EXPECT_EQ(store, kA + "~");
 }
