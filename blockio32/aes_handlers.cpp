@@ -13,8 +13,8 @@ namespace {
 
 using addon::CallRecord;
 
-// The key the three subroutines share, for as long as the library is
-// loaded. Every round key is zero until the first AesKey.
+// The key the three subroutines share; it lives as long as the library
+// stays mapped. Every round key is zero until the first AesKey.
 class LibraryKey {
  public:
   const Aes128::Schedule& schedule() const { return schedule_; }

@@ -1,10 +1,10 @@
-// CpioChk: tells whether the file system already holds an entry's bytes.
+// CpioChk: answers 1 when applying an entry would change nothing on disk.
 // Built three times; the builds differ in how they read an empty entry:
 //   A  a stored length of 0 is 0 even with the continuation flag; an entry
 //      asking for the file's removal answers 0 at once.
 //   B  such an entry answers 1 when the file can be opened.
-//   C  such an entry answers 1 when the file cannot be opened (it is absent,
-//      as the entry asks).
+//   C  such an entry answers 1 when opening the file fails, i.e. the file
+//      is already gone.
 #include <cerrno>
 #include <cstring>
 

@@ -21,8 +21,9 @@ namespace blockio {
 // `sink`. The result is fully determined by the search (a hash of two bytes,
 // the most recent candidates first, a window of 8,191 bytes either side of
 // the reference position), so that any two implementations agree byte for
-// byte. Working memory, from `memory`: 4 bytes per reference byte plus
-// 32 KB. Throws what `memory` throws when it runs out, before writing.
+// byte. Working memory, from `memory`: a 32-bit slot for every reference
+// byte and a 32 KB table of hash heads. Throws what `memory` throws when it runs out, before
+// writing.
 void generate_delta(std::span<const std::uint8_t> reference, std::span<const std::uint8_t> target,
                     codec::ByteSink& sink, std::pmr::memory_resource* memory);
 
@@ -48,7 +49,7 @@ struct DeltaApplied {
 };
 
 // Applies `delta` to `reference` starting at `position`, writing into
-// `output`; `position` is left where the last operation put it. Reads
+// `output`; on return `position` holds wherever the final operation moved it. Reads
 // nothing outside `reference` and writes nothing outside `output`,
 // whatever the delta holds.
 DeltaApplied apply_delta(std::span<const std::uint8_t> reference, std::uint32_t& position,

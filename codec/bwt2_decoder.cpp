@@ -23,8 +23,8 @@ class Entries {
   std::uint32_t size() const { return filled_; }
   std::uint32_t room() const { return static_cast<std::uint32_t>(words_.size()) - filled_; }
 
-  // `length` entries of `byte`; the caller has checked the room. The entry at
-  // the primary index is not counted.
+  // `length` entries of `byte`; the caller has checked the room. The slot of
+  // the primary index is skipped, so it never receives a byte.
   void append(std::uint8_t byte, std::uint32_t length) {
     std::uint32_t count = counts_[byte];
     std::uint32_t row = filled_;

@@ -1,5 +1,5 @@
-// Package entries: one chunk of a file (at most 65,000 bytes) with the file's
-// name, time stamp and the chunk's place in the file.
+// Package entries: a file travels as chunks of up to 65,000 bytes, each
+// carrying the file's name and time and where in the file the chunk belongs.
 //
 //   offset 0   2  magic C7 72
 //          2   1  continuation flag (1: the rest of the file, this chunk
@@ -34,7 +34,8 @@ inline constexpr std::size_t kEntryFixedSize = 12;
 inline constexpr std::uint32_t kChunkSize = 65000;
 inline constexpr std::size_t kMaxEntryNameLength = 255;
 
-// Header size for a name of n bytes: 12 + (n + 1) rounded up to even.
+// Header size for a name of n bytes: the fixed 12 bytes, then the name and its
+// terminating zero padded to an even length.
 constexpr std::size_t entry_header_size(std::size_t name_length) {
   return kEntryFixedSize + ((name_length + 2) & ~std::size_t{1});
 }

@@ -1,7 +1,7 @@
 // The sorted table of a block: its suffixes in the order the stream format
-// uses, where bytes compare as unsigned values and the end of a suffix
-// compares greater than any byte (so a proper prefix sorts after the longer
-// suffix, and the empty suffix is last).
+// uses: unsigned byte order, with running off the end of a suffix ranking
+// above every byte value (a proper prefix sorts after the longer suffix; the
+// empty suffix comes last).
 #pragma once
 
 #include <cstdint>

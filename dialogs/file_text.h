@@ -13,7 +13,7 @@ namespace dialogs {
 long long read_file_text(const std::filesystem::path& path, std::string& text);
 
 // Writes all bytes of `text` to the file, creating it or truncating it first.
-// Returns 0 on success, -1 when the file cannot be opened or written.
+// 0 when every byte reached the file, -1 otherwise (open or write failed).
 int write_file_text(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace dialogs

@@ -1,7 +1,7 @@
 // The command line as one text, split into tokens: blanks, tabs, CR and LF
-// separate tokens; a token that starts with a double quote or the control
-// character 0x17 runs to the next occurrence of the same character (or the
-// end of the line), without the quotes. At most 64 tokens, the program name
+// separate tokens; a double quote or the control character 0x17 opens a
+// quoted token that the same character closes (or the end of the line); the
+// quote characters themselves are dropped. At most 64 tokens, the program name
 // first.
 #pragma once
 

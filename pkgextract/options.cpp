@@ -49,7 +49,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& tokens, Con
           console.write(std::string(text::kUnknownOption) + token.substr(i) + text::kLineEnd);
           continue;
       }
-      // A letter with a value takes the rest of its token, or the next token.
+      // Value letters read what follows them in the token; a bare letter reads
+      // the whole next token.
       std::string value = token.substr(i + 1);
       if (value.empty() && t + 1 < tokens.size()) value = tokens[++t];
       switch (letter) {

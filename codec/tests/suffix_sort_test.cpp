@@ -33,8 +33,8 @@ std::vector<std::uint32_t> sorted_rows(const Bytes& block) {
 }
 
 TEST(SuffixSort, OrdersTheExampleWhoseFirstFourBytesTie) {
-  // 01 FF at position 5 sorts after the whole block, although both read
-  // 01 FF FF FF when bytes past the end count as FF.
+  // The two-byte suffix 01 FF must rank above the whole block: padding the
+  // short one with FF would make their first four bytes equal.
   const Bytes block = {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF};
   EXPECT_EQ(sorted_rows(block), (std::vector<std::uint32_t>{0, 5, 4, 3, 2, 1, 6, 7}));
 }

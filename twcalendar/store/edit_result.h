@@ -12,14 +12,14 @@ namespace twcal {
 struct EditResult {
   bool delete_requested = false;
   bool save_requested = false;    // Save, or Update in a reminder pop-up
-  bool existing_record = false;   // opened on a stored event, not on the new-event template
+  bool existing_record = false;   // false when the dialog started from the Add template
   long long lead_time = 0;        // minutes chosen in the dialog
-  std::string old_record;         // "~" + the record the dialog was opened with
-  std::string old_twin;           // "~" + old record with the old reminder stamp and "REMINDER"
-  std::string new_record;         // "~" + the record built from the dialog
-  std::string new_twin;           // "~" + new record with the new reminder stamp and "REMINDER"
-  bool start_changed = false;     // start date or time changed
-  bool reminder_changed = false;  // a lead time was picked from the list
+  std::string old_record;         // "~" + the stored record as it was before editing
+  std::string old_twin;           // "~" + its reminder twin before editing
+  std::string new_record;         // "~" + the record as edited
+  std::string new_twin;           // "~" + the edited record's reminder twin
+  bool start_changed = false;     // the user moved the start date or time
+  bool reminder_changed = false;  // the user chose an entry of the lead-time list
 };
 
 inline constexpr std::string_view kEntryAndReminderDeleted =

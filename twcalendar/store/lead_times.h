@@ -1,4 +1,4 @@
-// The reminder lead times the calendar offers, in the order of its list.
+// The reminder lead times, one per row of the calendar's drop-down list.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // The text of one calendar year in memory: "~" before every record and one
-// more at the end ("~r1~r2~...~rN~"; an empty year is "~"). Records are in
-// ascending order of their line-1 stamp, events and twins mixed. A record has
+// more at the end ("~r1~r2~...~rN~"; an empty year is "~"). Records are
+// kept sorted by the stamp on their first line, with events and twins
+// interleaved. A record has
 // no identity but its text, so removing or replacing works on every copy.
 //
 // "~" is never part of a record (writers keep it out of user text), so every
