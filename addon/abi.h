@@ -25,6 +25,36 @@ struct TextDescriptor {
   const char* text;
 };
 
+// The text descriptor at call record offset 8: a text argument in, or a
+// host buffer (capacity from slot 98) that a handler fills and whose length
+// it sets.
+struct TextResult {
+  std::uint32_t length;
+  char* text;
+};
+
+// The host's window record (offset 124); the handle of its window sits at
+// byte offset 128.
+struct HostWindowRecord {
+  std::uint8_t host_owned[128];
+  void* window;
+};
+
+// The host's stream control block (offset 72): a handle, two counters and
+// a limit; the rest is the host's.
+struct StreamBlock {
+  std::int32_t handle;
+  std::int32_t counter4;
+  std::uint32_t host_owned_8[2];
+  std::int32_t counter16;
+  std::uint32_t host_owned_20[7];
+  std::int32_t limit;
+};
+
+// Opaque host lists and their entries (offset 60, slots 60 and 61).
+struct HostList;
+struct HostListEntry;
+
 // A buffer handed between host and handler.
 struct BufferDescriptor {
   std::uint8_t* data;
@@ -54,7 +84,7 @@ inline constexpr std::uint8_t kUpperCaseClass = 4;
 struct CallRecord {
   std::uint32_t value_length;
   std::uint8_t* value;
-  TextDescriptor* text;
+  TextResult* text;
   std::uint32_t host_owned_12;
   std::uint32_t second_length;
   void* second_pointer;
@@ -64,13 +94,15 @@ struct CallRecord {
   const ServiceVector* services;
   std::int32_t integer;
   std::int32_t integer2;
-  std::uint32_t host_owned_48[6];
-  void* stream_block;
+  std::uint32_t host_owned_48[3];
+  HostList* host_list;
+  std::uint32_t host_owned_64[2];
+  StreamBlock* stream_block;
   void* owner;
   std::uint32_t host_owned_80[4];
   HostContext* host_context;
   std::uint32_t host_owned_100[6];
-  void* window_context;
+  HostWindowRecord* window_context;
   BufferDescriptor* buffer;
 };
 
@@ -101,6 +133,11 @@ inline constexpr std::int32_t kReportClass = 3;
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(TextDescriptor) == 8);
+static_assert(sizeof(TextResult) == 8);
+static_assert(offsetof(HostWindowRecord, window) == 128);
+static_assert(offsetof(StreamBlock, counter4) == 4);
+static_assert(offsetof(StreamBlock, counter16) == 16);
+static_assert(offsetof(StreamBlock, limit) == 48);
 static_assert(sizeof(BufferDescriptor) == 16);
 static_assert(offsetof(BufferDescriptor, capacity) == 4);
 static_assert(offsetof(BufferDescriptor, position) == 8);
@@ -120,6 +157,7 @@ static_assert(offsetof(CallRecord, status) == 32);
 static_assert(offsetof(CallRecord, services) == 36);
 static_assert(offsetof(CallRecord, integer) == 40);
 static_assert(offsetof(CallRecord, integer2) == 44);
+static_assert(offsetof(CallRecord, host_list) == 60);
 static_assert(offsetof(CallRecord, stream_block) == 72);
 static_assert(offsetof(CallRecord, owner) == 76);
 static_assert(offsetof(CallRecord, host_context) == 96);

@@ -61,12 +61,43 @@ using ReleaseResult = Slot<148, void(CallRecord*, void* block, std::uint32_t siz
 using ReportFileError = Slot<40, std::int32_t(CallRecord*, const TextDescriptor* name)>;
 using RaiseError = Slot<41, std::int32_t(CallRecord*, std::int32_t code)>;
 using ReportError = Slot<92, void(CallRecord*, std::int32_t code, std::int32_t error_class)>;
-using SetNumericResult = Slot<95, void(CallRecord*, std::int32_t value, std::int32_t selector)>;
+// Non-zero when the host took the value.
+using SetNumericResult =
+    Slot<95, std::int32_t(CallRecord*, std::int32_t value, std::int32_t selector)>;
 
 // The call's byte streams and the script block.
 using NextArgumentByte = Slot<67, std::int32_t(CallRecord*)>;
 using EmitByte = Slot<68, void(CallRecord*, std::int32_t byte)>;
 using RunWithResult = Slot<143, void(CallRecord*)>;
+
+// Text, time, checksums and integer arguments.
+// Prints one value with a printf-style format; the characters written.
+using FormatPrint = Slot<1, std::int32_t(char* buffer, const char* format, std::int32_t value)>;
+using CurrentTime = Slot<3, std::uint32_t()>;  // milliseconds, wrapping
+// The raw CRC-32 register after `count` bytes from `initial` (no complement).
+using Crc32Register =
+    Slot<28, std::uint32_t(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t initial)>;
+using ReadIntegerArgument = Slot<42, std::int32_t(CallRecord*)>;
+// The text result at offset 8: 96 makes it `count` fill characters, 90
+// appends `count` of them; each gives where they start, null past the
+// capacity that 98 reports.
+using AppendText = Slot<90, char*(CallRecord*, std::uint32_t count, std::int32_t fill)>;
+using SetTextResult = Slot<96, char*(CallRecord*, std::uint32_t count, std::int32_t fill)>;
+using TextCapacity = Slot<98, std::uint32_t(CallRecord*)>;
+
+// Host lists (offset 60): an entry's name, and the entry after `previous`
+// (the first for null; null after the last).
+using ListEntryName =
+    Slot<60, void(HostList*, std::int32_t zero, TextDescriptor* name, HostListEntry* entry)>;
+using NextListEntry = Slot<61, HostListEntry*(HostList*, HostListEntry* previous)>;
+
+// Handle objects: a small payload the host keeps under a numbered handle
+// in an owner's list, so that a script can name it.
+using FindHandleObject =
+    Slot<81, void*(CallRecord*, const std::uint32_t* handle, std::int32_t kind)>;
+using CreateHandleObject =
+    Slot<83, void*(CallRecord*, std::int32_t kind, std::uint32_t payload_size, void* owner_list)>;
+using ReleaseHandleObject = Slot<84, void(CallRecord*, void* payload)>;
 }  // namespace slot
 
 // End of the call's input stream, as slot 67 reports it (any value > 255).

@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include <cstring>
 
@@ -8,6 +9,9 @@
 
 namespace host {
 namespace {
+
+// What the host fills its stream block with, so that writes show.
+constexpr int kUnwritten = 0xA5;
 
 // Upper bounds that tell a malformed table from a long one.
 constexpr int kMaxLinkageEntries = 64;
@@ -64,6 +68,40 @@ void read_numbered_functions(const std::string& path, const addon::NumberedFunct
 
 }  // namespace
 
+// What a call left in its text result, stream block and handle objects. An
+// object the call created and did not release is a fault and goes now: its
+// owner list ends with the call.
+void collect_call_results(ActiveCall& call, CallOutcome& outcome) {
+  const addon::CallRecord& r = call.record_;
+  if (r.text != nullptr && r.text == &call.text_) {
+    if (call.inputs_.text || call.text_made_ || call.text_.length != 0) {
+      const std::uint32_t n = std::min(call.text_.length, call.text_capacity_);
+      outcome.text = std::string(call.text_storage_.data(), n);
+    }
+  }
+  if (call.stream_block_) {
+    const addon::StreamBlock& b = *call.stream_block_;
+    const std::int32_t fields[4] = {b.handle, b.counter4, b.counter16, b.limit};
+    std::int32_t unwritten;
+    std::memset(&unwritten, kUnwritten, sizeof unwritten);
+    for (const std::int32_t f : fields)
+      if (f != unwritten) {
+        outcome.stream = std::array<std::int32_t, 4>{fields[0], fields[1], fields[2], fields[3]};
+        break;
+      }
+  }
+  auto& objects = call.host_.handle_objects_;
+  for (auto it = objects.begin(); it != objects.end();) {
+    if (it->second.creator == &call) {
+      outcome.memory_faults.push_back("handle object " + std::to_string(it->first) +
+                                      " still alive when its call returned");
+      it = objects.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 // --- ActiveCall --------------------------------------------------------------
 
 ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
@@ -97,6 +135,33 @@ ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
     record_.further_length = static_cast<std::uint32_t>(further_storage_.size());
     record_.further_pointer = further_storage_.data();
   }
+  if (!inputs.no_text) {
+    const std::string initial = inputs.text.value_or("");
+    text_capacity_ =
+        std::max<std::uint32_t>(inputs.text_capacity, static_cast<std::uint32_t>(initial.size()));
+    // One byte more than the capacity, so a handler's terminating NUL at the
+    // capacity's end still lands in host memory.
+    text_storage_.assign(text_capacity_ + 1, 0);
+    std::copy(initial.begin(), initial.end(), text_storage_.begin());
+    text_ = {static_cast<std::uint32_t>(initial.size()), text_storage_.data()};
+    record_.text = &text_;
+  }
+  record_.integer2 = 0;
+  record_.second_length = inputs.second;
+  if (inputs.list)
+    record_.host_list =
+        reinterpret_cast<addon::HostList*>(&host.list(*inputs.list, inputs.list_entries));
+  if (!inputs.no_stream_block) {
+    stream_block_ = std::make_unique<addon::StreamBlock>();
+    std::memset(stream_block_.get(), kUnwritten, sizeof *stream_block_);
+    record_.stream_block = stream_block_.get();
+  }
+  if (!inputs.no_window) {
+    window_ = std::make_unique<addon::HostWindowRecord>();
+    window_->window = reinterpret_cast<void*>(inputs.window);
+    record_.window_context = window_.get();
+  }
+  record_.owner = owner_.data();
 }
 
 Bytes ActiveCall::current_buffer() const {
@@ -157,11 +222,51 @@ CallBuilder& CallBuilder::on_hand_off(Block block) {
   inputs_.on_hand_off = std::move(block);
   return *this;
 }
+CallBuilder& CallBuilder::text(std::string initial, std::uint32_t capacity) {
+  inputs_.text = std::move(initial);
+  inputs_.text_capacity = capacity;
+  return *this;
+}
+CallBuilder& CallBuilder::text_capacity(std::uint32_t capacity) {
+  inputs_.text_capacity = capacity;
+  return *this;
+}
+CallBuilder& CallBuilder::no_text() {
+  inputs_.no_text = true;
+  return *this;
+}
+CallBuilder& CallBuilder::argument_integer(std::int32_t n) {
+  inputs_.argument_integer = n;
+  return *this;
+}
+CallBuilder& CallBuilder::second(std::uint32_t handle) {
+  inputs_.second = handle;
+  return *this;
+}
+CallBuilder& CallBuilder::list(std::string name, std::vector<std::string> entries) {
+  inputs_.list = std::move(name);
+  inputs_.list_entries = std::move(entries);
+  return *this;
+}
+CallBuilder& CallBuilder::window(std::uintptr_t handle) {
+  inputs_.window = handle;
+  return *this;
+}
+CallBuilder& CallBuilder::no_stream_block() {
+  inputs_.no_stream_block = true;
+  return *this;
+}
 CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); }
 
 // --- Host ----------------------------------------------------------------------
 
 Host::Host() {
+  clock_ = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) * 1000 +
+                                      static_cast<std::uint64_t>(t.tv_nsec) / 1000000);
+  };
   for (int c = 'A'; c <= 'Z'; ++c) char_class_[c] |= addon::kUpperCaseClass;
   data_.char_class = char_class_;
   install_services(services_, this);
@@ -242,6 +347,21 @@ void Host::load(const std::string& path) {
   }
 }
 
+HostListData& Host::list(const std::string& name, const std::vector<std::string>& entries) {
+  auto& slot = lists_[name];
+  if (!slot) {
+    slot = std::make_unique<HostListData>();
+    for (const auto& e : entries) slot->entries.push_back(std::make_unique<std::string>(e));
+  }
+  return *slot;
+}
+
+bool Host::knows_list(const HostListData* list) const {
+  for (const auto& [name, data] : lists_)
+    if (data.get() == list) return true;
+  return false;
+}
+
 bool Host::offers(std::string_view name) const { return number_of(name).has_value(); }
 
 std::optional<std::uint32_t> Host::number_of(std::string_view name) const {
@@ -282,6 +402,7 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
     }
     if (call.record_.buffer != (inputs.buffer ? &call.caller_buffer_ : nullptr))
       outcome.memory_faults.push_back("offset 128 was not restored");
+    collect_call_results(call, outcome);
   }
   const std::size_t outstanding_after = ledger_.outstanding_bytes();
   outcome.leaked =

@@ -10,6 +10,7 @@
 // their host through a process-wide pointer, as the real host's do.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,8 +32,11 @@ namespace host {
 using Bytes = std::vector<std::uint8_t>;
 
 class Host;
+class ActiveCall;
 class CallBuilder;
 struct CallInputs;
+struct CallOutcome;
+void collect_call_results(ActiveCall& call, CallOutcome& outcome);
 
 // What one call did, as the host saw it.
 struct CallOutcome {
@@ -50,6 +54,9 @@ struct CallOutcome {
   Bytes buffer_bytes;                                   // and its bytes after the call
   std::size_t leaked = 0;                  // bytes taken during the call and not given back
   std::vector<std::string> memory_faults;  // releases with the wrong slot or size, unknown blocks
+  std::optional<std::string> text;         // the text result, when one was given or made
+  std::vector<std::uint32_t> handles;      // handle objects the call created, in order
+  std::optional<std::array<std::int32_t, 4>> stream;  // stream-block fields 0, 4, 16, 48 if written
 };
 
 // The call being served; a block run by slot 143 or the hand-off function
@@ -74,6 +81,7 @@ class ActiveCall {
  private:
   friend class Host;
   friend struct ServiceAccess;
+  friend void collect_call_results(ActiveCall&, CallOutcome&);
 
   addon::CallRecord record_{};
   Host& host_;
@@ -85,6 +93,14 @@ class ActiveCall {
   Bytes value_storage_;
   Bytes buffer_storage_;
   std::string further_storage_;
+  // What the call record points at besides the buffers.
+  addon::TextResult text_{};
+  std::vector<char> text_storage_;
+  std::uint32_t text_capacity_ = 0;
+  bool text_made_ = false;
+  std::unique_ptr<addon::StreamBlock> stream_block_;
+  std::unique_ptr<addon::HostWindowRecord> window_;
+  std::array<std::uint8_t, 64> owner_{};
 };
 
 // Runs during slot 143 or the hand-off function; returns the status the host
@@ -102,6 +118,19 @@ struct CallInputs {
   std::optional<std::string> further;  // offsets 24/28
   Block on_result;                     // slot 143
   Block on_hand_off;                   // hand-off function at offset 4164 of the offset-96 object
+  // The text result at offset 8: its initial text and capacity, or none.
+  std::optional<std::string> text;
+  std::uint32_t text_capacity = 256;
+  bool no_text = false;
+  std::int32_t argument_integer = 0;  // what slot 42 reads
+  std::uint32_t second = 0;           // offset 16 (a handle for TcpSpec)
+  // The host list at offset 60: a name the host keeps it under for the
+  // whole run, and its entries the first time the name is used.
+  std::optional<std::string> list;
+  std::vector<std::string> list_entries;
+  std::uintptr_t window = 0;  // the window handle in the window record
+  bool no_window = false;
+  bool no_stream_block = false;
 };
 
 class CallBuilder {
@@ -118,6 +147,14 @@ class CallBuilder {
   CallBuilder& further(std::string text);
   CallBuilder& on_result(Block block);
   CallBuilder& on_hand_off(Block block);
+  CallBuilder& text(std::string initial, std::uint32_t capacity = 256);
+  CallBuilder& text_capacity(std::uint32_t capacity);
+  CallBuilder& no_text();
+  CallBuilder& argument_integer(std::int32_t n);
+  CallBuilder& second(std::uint32_t handle);
+  CallBuilder& list(std::string name, std::vector<std::string> entries);
+  CallBuilder& window(std::uintptr_t handle);
+  CallBuilder& no_stream_block();
   CallOutcome run();
 
  private:
@@ -138,9 +175,24 @@ struct Subroutine {
   std::string library;
 };
 
-// File-service faults a test can ask for.
+// Service faults a test can ask for.
 struct FaultPlan {
-  std::optional<int> fail_read_after;  // slot 13 fails once this many reads succeeded
+  std::optional<int> fail_read_after;     // slot 13 fails once this many reads succeeded
+  std::optional<int> fail_allocation_at;  // the n-th use (from 1) of slots 25/27/34/147 fails
+  bool text_refused = false;              // slots 90 and 96 give null
+  bool numeric_refused = false;           // slot 95 takes nothing and gives 0
+};
+
+// A handle object of slots 81, 83 and 84.
+struct HandleObject {
+  std::int32_t kind = 0;
+  std::vector<std::uint8_t> payload;
+  const void* creator = nullptr;  // the ActiveCall that made it
+};
+
+// A host list of slots 60 and 61; entries keep their addresses.
+struct HostListData {
+  std::vector<std::unique_ptr<std::string>> entries;
 };
 
 class Host {
@@ -167,10 +219,19 @@ class Host {
   MemoryLedger& ledger() { return ledger_; }
   FileTable& files() { return files_; }
   FaultPlan& faults() { return faults_; }
+  // Slot 3's clock: wrapping milliseconds; tests may replace it.
+  void set_clock(std::function<std::uint32_t()> clock) { clock_ = std::move(clock); }
+  std::uint32_t now_ms() const { return clock_(); }
+  // Handle objects alive now, by handle.
+  std::map<std::uint32_t, HandleObject>& handle_objects() { return handle_objects_; }
+  // The list kept under `name`, created with `entries` the first time.
+  HostListData& list(const std::string& name, const std::vector<std::string>& entries);
+  bool knows_list(const HostListData* list) const;
 
  private:
   friend struct ServiceAccess;
   friend class ActiveCall;
+  friend void collect_call_results(ActiveCall&, CallOutcome&);
 
   addon::ServiceVector services_{};
   addon::HostData data_{};
@@ -179,6 +240,11 @@ class Host {
   FileTable files_;
   FaultPlan faults_;
   int reads_served_ = 0;
+  int allocations_served_ = 0;
+  std::function<std::uint32_t()> clock_;
+  std::map<std::uint32_t, HandleObject> handle_objects_;
+  std::uint32_t next_handle_ = 1;
+  std::map<std::string, std::unique_ptr<HostListData>> lists_;
   std::map<std::uint32_t, Subroutine> subroutines_;
   std::map<std::string, std::uint32_t, std::less<>> numbers_by_name_;
   std::vector<ActiveCall*> active_;

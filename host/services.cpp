@@ -11,29 +11,9 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/service_access.h"
 
 namespace host {
-
-struct ServiceAccess {
-  static Host* owner;
-
-  static ActiveCall& call_of(addon::CallRecord* record) {
-    for (auto it = owner->active_.rbegin(); it != owner->active_.rend(); ++it)
-      if (&(*it)->record_ == record) return **it;
-    // A record the host did not issue: nothing sensible can be served.
-    std::abort();
-  }
-
-  static std::int32_t run_block(ActiveCall& call, const Block& block) {
-    const Bytes handed = call.current_buffer();
-    call.outcome_.handoffs.push_back(handed);
-    call.outcome_.out.insert(call.outcome_.out.end(), handed.begin(), handed.end());
-    return block ? block(call) : 0;
-  }
-
-  static int& reads_served() { return owner->reads_served_; }
-  static FaultPlan& faults() { return owner->faults_; }
-};
 
 Host* ServiceAccess::owner = nullptr;
 
@@ -143,13 +123,23 @@ FileHandle open_value_as_file(CallRecord* record, ModeCode mode) {
 // --- memory ----------------------------------------------------------------
 
 void free_block(void* block) { ledger().release(block, ReleaseSlot::kFree, std::nullopt); }
-void* allocate_zeroed(std::uint32_t size) { return ledger().allocate(Heap::kZeroed, size); }
-void* allocate_working(std::uint32_t size) { return ledger().allocate(Heap::kWorking, size); }
-void* allocate_block(std::uint32_t size) { return ledger().allocate(Heap::kBlock, size); }
+void* allocate_zeroed(std::uint32_t size) {
+  if (ServiceAccess::allocation_refused()) return nullptr;
+  return ledger().allocate(Heap::kZeroed, size);
+}
+void* allocate_working(std::uint32_t size) {
+  if (ServiceAccess::allocation_refused()) return nullptr;
+  return ledger().allocate(Heap::kWorking, size);
+}
+void* allocate_block(std::uint32_t size) {
+  if (ServiceAccess::allocation_refused()) return nullptr;
+  return ledger().allocate(Heap::kBlock, size);
+}
 void release_block(void* block, std::uint32_t size) {
   ledger().release(block, ReleaseSlot::kRelease, size);
 }
 void* allocate_result(CallRecord*, std::uint32_t size) {
+  if (ServiceAccess::allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kResult, size);
 }
 void release_result(CallRecord*, void* block, std::uint32_t size) {
@@ -175,8 +165,11 @@ void report_error(CallRecord* record, std::int32_t code, std::int32_t) {
   ServiceAccess::call_of(record).outcome().errors.push_back(code);
 }
 
-void set_numeric_result(CallRecord* record, std::int32_t value, std::int32_t) {
-  ServiceAccess::call_of(record).outcome().numeric.push_back(value);
+std::int32_t set_numeric_result(CallRecord* record, std::int32_t value, std::int32_t) {
+  auto& call = ServiceAccess::call_of(record);
+  if (ServiceAccess::faults().numeric_refused) return 0;
+  call.outcome().numeric.push_back(value);
+  return 1;
 }
 
 // --- streams and blocks ------------------------------------------------------
@@ -234,6 +227,7 @@ void install_services(addon::ServiceVector& services, Host* owner) {
   services.set<s::NextArgumentByte>(&next_argument_byte);
   services.set<s::EmitByte>(&emit_byte);
   services.set<s::RunWithResult>(&run_with_result);
+  install_call_services(services);
 }
 
 void uninstall_services(Host* owner) {

@@ -63,10 +63,21 @@ std::int32_t count_calls(CallRecord* record) {
   return 0;
 }
 
+// Offset 40 = what slot 95 answered; then the block runs.
+std::int32_t run_block(CallRecord* record) {
+  record->integer = record->services->call<addon::slot::SetNumericResult>(record, 7, 0);
+  record->services->call<addon::slot::RunWithResult>(record);
+  return record->status;
+}
+
 constinit const addon::SubroutineEntry kSubroutines[] = {
-    {"FifteenCharName", &count_calls, 0x7001, {}}, {"EchoValue", &echo_value, 0x7002, {}},
-    {"CopyStream", &copy_stream, 0x7003, {}},      {"Leak", &leak, 0x7004, {}},
-    {"WrongRelease", &wrong_release, 0x7005, {}},  {},
+    {"FifteenCharName", &count_calls, 0x7001, {}},
+    {"EchoValue", &echo_value, 0x7002, {}},
+    {"CopyStream", &copy_stream, 0x7003, {}},
+    {"Leak", &leak, 0x7004, {}},
+    {"WrongRelease", &wrong_release, 0x7005, {}},
+    {"RunBlock", &run_block, 0x7006, {}},
+    {},
 };
 
 const addon::NumberedFunctionEntry kFunctions[] = {
