@@ -47,9 +47,8 @@ Sha256Digest digest_of(const Parts&... parts) {
 
 }  // namespace
 
-LoginResult run_login(ByteChannel& channel, const Identity& identity,
-                      const PasswordStore& password, const RandomSource& random,
-                      int receive_limit_ms) {
+LoginResult run_login(ByteChannel& channel, const Identity& identity, const PasswordStore& password,
+                      const RandomSource& random, int receive_limit_ms) {
   LoginResult result;
   auto fail = [&](int code) {
     result.code = code;

@@ -32,13 +32,13 @@ using SessionKey = std::array<std::uint8_t, 16>;
 
 namespace login {
 inline constexpr int kSuccess = 0;
-inline constexpr int kRefused = 1;       // B zero, u zero, or the server's proof differs
-inline constexpr int kShortB = 2;        // B did not arrive whole
-inline constexpr int kSendFailed = 3;    // a message was not taken whole
-inline constexpr int kBadB = 4;          // B failed its check
-inline constexpr int kNoRandom = 5;      // no random bytes
-inline constexpr int kSaltFailed = 6;    // salt short or failed its check
-inline constexpr int kProofFailed = 7;   // server proof short or failed its check
+inline constexpr int kRefused = 1;      // B zero, u zero, or the server's proof differs
+inline constexpr int kShortB = 2;       // B did not arrive whole
+inline constexpr int kSendFailed = 3;   // a message was not taken whole
+inline constexpr int kBadB = 4;         // B failed its check
+inline constexpr int kNoRandom = 5;     // no random bytes
+inline constexpr int kSaltFailed = 6;   // salt short or failed its check
+inline constexpr int kProofFailed = 7;  // server proof short or failed its check
 // How long each reply may take, as the transfer link waits for its frames.
 inline constexpr int kReceiveLimitMs = 25000;
 inline constexpr std::size_t kMaxPayload = 1024;
@@ -49,9 +49,8 @@ struct LoginResult {
   SessionKey key{};
 };
 
-LoginResult run_login(ByteChannel& channel, const Identity& identity,
-                      const PasswordStore& password, const RandomSource& random,
-                      int receive_limit_ms = login::kReceiveLimitMs);
+LoginResult run_login(ByteChannel& channel, const Identity& identity, const PasswordStore& password,
+                      const RandomSource& random, int receive_limit_ms = login::kReceiveLimitMs);
 
 // 128 bytes from the system's random generator.
 bool system_random(std::span<std::uint8_t, 128> out);

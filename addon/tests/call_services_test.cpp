@@ -89,9 +89,8 @@ TEST_F(CallServices, TextResultWithinItsCapacity) {
   EXPECT_FALSE(out.text);
 
   host.faults().text_refused = true;
-  inside(host.call("RunBlock"), [&](addon::CallRecord& r) {
-    EXPECT_EQ(s.call<slot::SetTextResult>(&r, 1u, 0), nullptr);
-  });
+  inside(host.call("RunBlock"),
+         [&](addon::CallRecord& r) { EXPECT_EQ(s.call<slot::SetTextResult>(&r, 1u, 0), nullptr); });
 }
 
 TEST_F(CallServices, HandleObjectsAreNumberedAndOwned) {
@@ -125,7 +124,8 @@ TEST_F(CallServices, HandleObjectsAreNumberedAndOwned) {
   EXPECT_TRUE(host.handle_objects().empty());
   // Numbers are never reused.
   out = inside(host.call("RunBlock"), [&](addon::CallRecord& r) {
-    void* p = s.call<slot::CreateHandleObject>(&r, 17, 4u, static_cast<std::uint8_t*>(r.owner) + 44);
+    void* p =
+        s.call<slot::CreateHandleObject>(&r, 17, 4u, static_cast<std::uint8_t*>(r.owner) + 44);
     s.call<slot::ReleaseHandleObject>(&r, p);
   });
   EXPECT_EQ(out.handles, (std::vector<std::uint32_t>{3}));

@@ -115,8 +115,11 @@ TEST(BigNumber, SubtractWithAndWithoutBorrow) {
 
 TEST(BigNumber, MultiplyModMatchesTheReference) {
   std::mt19937 rng(7);
-  std::vector<BigNumber> specials = {BigNumber{},      BigNumber::of(1), prime_minus(1),
-                                     kGroupPrime,      comwire::add(kGroupPrime, BigNumber::of(9)),
+  std::vector<BigNumber> specials = {BigNumber{},
+                                     BigNumber::of(1),
+                                     prime_minus(1),
+                                     kGroupPrime,
+                                     comwire::add(kGroupPrime, BigNumber::of(9)),
                                      BigNumber::of(2)};
   BigNumber all_ones;
   all_ones.digits.fill(0xFFFFFFFFu);

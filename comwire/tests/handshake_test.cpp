@@ -64,8 +64,8 @@ struct TestServer final : ByteChannel {
   }
 
   long send(std::span<const std::uint8_t> bytes) override {
-    const long taken =
-        take_at_most < 0 ? static_cast<long>(bytes.size()) : std::min<long>(take_at_most, bytes.size());
+    const long taken = take_at_most < 0 ? static_cast<long>(bytes.size())
+                                        : std::min<long>(take_at_most, bytes.size());
     received.emplace_back(bytes.begin(), bytes.end());
     if (taken < static_cast<long>(bytes.size())) return taken;
     react();
@@ -101,8 +101,7 @@ struct TestServer final : ByteChannel {
       B = Bn.to_wire();
       std::uint32_t u = Bn.digits[0] != 0 ? Bn.digits[0] : Bn.digits[31];
       const BigNumber An = BigNumber::from_wire(std::span<const std::uint8_t, 128>(A.data(), 128));
-      const BigNumber S =
-          power_mod(multiply_mod(An, power_mod(verifier(), BigNumber::of(u))), b);
+      const BigNumber S = power_mod(multiply_mod(An, power_mod(verifier(), BigNumber::of(u))), b);
       K = hash(S.to_wire());
       queue(1, framed(B));
     } else if (received.size() == 3) {
@@ -161,15 +160,62 @@ TEST(Login, FailureCodes) {
     int code;
     std::size_t messages_sent;
   } cases[] = {
-      {"salt with a bad check", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 0) f[5] ^= 1; }; }, 6, 1},
-      {"salt cut short", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 0) f.resize(7); }; }, 6, 1},
-      {"B cut short", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 1) f.resize(100); }; }, 2, 2},
-      {"B with a bad check", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 1) f[0] ^= 0x80; }; }, 4, 2},
+      {"salt with a bad check",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 0) f[5] ^= 1;
+         };
+       },
+       6, 1},
+      {"salt cut short",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 0) f.resize(7);
+         };
+       },
+       6, 1},
+      {"B cut short",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 1) f.resize(100);
+         };
+       },
+       2, 2},
+      {"B with a bad check",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 1) f[0] ^= 0x80;
+         };
+       },
+       4, 2},
       {"B zero", [](TestServer& s) { s.choose_B = [](BigNumber& B) { B = BigNumber{}; }; }, 1, 2},
-      {"u zero", [](TestServer& s) { s.choose_B = [](BigNumber& B) { B.digits[0] = 0, B.digits[31] = 0; }; }, 1, 2},
-      {"M2 with a bad check", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 2) f[35] ^= 1; }; }, 7, 3},
-      {"M2 short", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 2) f.resize(35); }; }, 7, 3},
-      {"M2 differs", [](TestServer& s) { s.tamper = [](int n, Frame& f) { if (n == 2) { f[0] ^= 1; f = framed({f.data(), 32}); } }; }, 1, 3},
+      {"u zero",
+       [](TestServer& s) { s.choose_B = [](BigNumber& B) { B.digits[0] = 0, B.digits[31] = 0; }; },
+       1, 2},
+      {"M2 with a bad check",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 2) f[35] ^= 1;
+         };
+       },
+       7, 3},
+      {"M2 short",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 2) f.resize(35);
+         };
+       },
+       7, 3},
+      {"M2 differs",
+       [](TestServer& s) {
+         s.tamper = [](int n, Frame& f) {
+           if (n == 2) {
+             f[0] ^= 1;
+             f = framed({f.data(), 32});
+           }
+         };
+       },
+       1, 3},
       {"wrong password", [](TestServer& s) { s.password[0] = 'S'; }, 1, 3},
       {"a message not taken whole", [](TestServer& s) { s.take_at_most = 5; }, 3, 1},
   };
@@ -183,8 +229,8 @@ TEST(Login, FailureCodes) {
 
 TEST(Login, NoRandomBytesSendsNothing) {
   TestServer server;
-  const auto result = run_login(server, kIdentity, kPassword,
-                                [](std::span<std::uint8_t, 128>) { return false; });
+  const auto result =
+      run_login(server, kIdentity, kPassword, [](std::span<std::uint8_t, 128>) { return false; });
   EXPECT_EQ(result.code, login::kNoRandom);
   EXPECT_TRUE(server.received.empty());
 }

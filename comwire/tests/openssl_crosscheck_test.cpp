@@ -31,7 +31,8 @@ struct CtxFree {
 Bn to_bn(const BigNumber& n) {
   std::uint8_t be[128];
   for (int i = 0; i < 32; ++i)
-    for (int b = 0; b < 4; ++b) be[4 * i + b] = static_cast<std::uint8_t>(n.digits[i] >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b)
+      be[4 * i + b] = static_cast<std::uint8_t>(n.digits[i] >> (24 - 8 * b));
   return Bn(BN_bin2bn(be, 128, nullptr));
 }
 BigNumber from_bn(const BIGNUM* n) {

@@ -1,0 +1,33 @@
+// comwire's exported tables. Pure data: nothing runs when the library loads.
+#include "addon/linkage.h"
+
+#include "comwire/handlers.h"
+#include "comwire/state.h"
+
+namespace comwire {
+
+constinit void* module_handle = nullptr;
+
+namespace {
+
+using addon::SubroutineEntry;
+
+// TcpConnect and the transfer link's table join these with the link.
+constinit const SubroutineEntry kSessionSubroutines[] = {
+    {"TcpPasswd", &TcpPasswd, 0x207, {}},
+    {},
+};
+
+constinit const SubroutineEntry kStreamSubroutines[] = {
+    {"Connect", &Connect, 0x387, {}},         {"TcpStrm", &TcpStrm, 0x388, {}},
+    {"TcpRead", &TcpRead, 0x38a, {}},         {"TcpBuff", &TcpBuff, 0x38b, {}},
+    {"TcpWrt", &TcpWrt, 0x389, {}},           {"TcpShutdown", &TcpShutdown, 0x393, {}},
+    {"TcpSpec", &TcpSpec, 0x394, {}},         {},
+};
+
+}  // namespace
+}  // namespace comwire
+
+TW_ADDON_LINKAGE(&comwire::module_handle,
+                 {addon::kind::kSubroutines, comwire::kSessionSubroutines},
+                 {addon::kind::kSubroutines, comwire::kStreamSubroutines})
