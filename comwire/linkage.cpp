@@ -19,15 +19,14 @@ constinit const SubroutineEntry kSessionSubroutines[] = {
 };
 
 constinit const SubroutineEntry kStreamSubroutines[] = {
-    {"Connect", &Connect, 0x387, {}},         {"TcpStrm", &TcpStrm, 0x388, {}},
-    {"TcpRead", &TcpRead, 0x38a, {}},         {"TcpBuff", &TcpBuff, 0x38b, {}},
-    {"TcpWrt", &TcpWrt, 0x389, {}},           {"TcpShutdown", &TcpShutdown, 0x393, {}},
-    {"TcpSpec", &TcpSpec, 0x394, {}},         {},
+    {"Connect", &Connect, 0x387, {}}, {"TcpStrm", &TcpStrm, 0x388, {}},
+    {"TcpRead", &TcpRead, 0x38a, {}}, {"TcpBuff", &TcpBuff, 0x38b, {}},
+    {"TcpWrt", &TcpWrt, 0x389, {}},   {"TcpShutdown", &TcpShutdown, 0x393, {}},
+    {"TcpSpec", &TcpSpec, 0x394, {}}, {},
 };
 
 }  // namespace
 }  // namespace comwire
 
-TW_ADDON_LINKAGE(&comwire::module_handle,
-                 {addon::kind::kSubroutines, comwire::kSessionSubroutines},
+TW_ADDON_LINKAGE(&comwire::module_handle, {addon::kind::kSubroutines, comwire::kSessionSubroutines},
                  {addon::kind::kSubroutines, comwire::kStreamSubroutines})

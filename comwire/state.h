@@ -11,8 +11,8 @@
 namespace comwire {
 
 struct LibraryState {
-  int socket = net::kNoSocket;   // the current socket of the stream subroutines
-  PasswordStore password{};      // 16 zero bytes until TcpPasswd
+  int socket = net::kNoSocket;                   // the current socket of the stream subroutines
+  PasswordStore password{};                      // 16 zero bytes until TcpPasswd
   std::array<std::uint32_t, 44> key_schedule{};  // the session key, expanded
 };
 

@@ -122,36 +122,35 @@ TEST_F(Streams, NestedConnectionsAndTcpSpec) {
   LoopbackServer outer([&](int fd) { outer_got = comwire_test::read_to_end(fd); });
   LoopbackServer inner([&](int fd) { inner_got = comwire_test::read_to_end(fd); });
   host::CallOutcome spec_unknown, spec_zero, buff;
-  const auto out =
-      connect(outer.port())
-          .on_result([&](ActiveCall& outer_call) {
-            const std::uint32_t outer_handle = outer_call.outcome().handles.back();
-            connect(inner.port())
-                .on_result([&](ActiveCall& c) {
-                  c.nested("TcpWrt").value("in1,").run();
-                  c.nested("TcpSpec")
-                      .second(outer_handle)
-                      .on_result([](ActiveCall& s) {
-                        s.nested("TcpWrt").value("out1,").run();
-                        return 0;
-                      })
-                      .run();
-                  c.nested("TcpWrt").value("in2").run();
-                  return 0;
-                })
-                .run();
-            outer_call.nested("TcpWrt").value("out2").run();
-            buff = outer_call.nested("TcpBuff").buffer(Bytes{'!', '?'}).run();
-            bool ran = false;
-            spec_unknown = outer_call.nested("TcpSpec")
-                               .second(999)
-                               .on_result([&](ActiveCall&) { return ran = true, 0; })
-                               .run();
-            spec_zero = outer_call.nested("TcpSpec").second(0).run();
-            EXPECT_FALSE(ran);
-            return 0;
-          })
-          .run();
+  const auto out = connect(outer.port())
+                       .on_result([&](ActiveCall& outer_call) {
+                         const std::uint32_t outer_handle = outer_call.outcome().handles.back();
+                         connect(inner.port())
+                             .on_result([&](ActiveCall& c) {
+                               c.nested("TcpWrt").value("in1,").run();
+                               c.nested("TcpSpec")
+                                   .second(outer_handle)
+                                   .on_result([](ActiveCall& s) {
+                                     s.nested("TcpWrt").value("out1,").run();
+                                     return 0;
+                                   })
+                                   .run();
+                               c.nested("TcpWrt").value("in2").run();
+                               return 0;
+                             })
+                             .run();
+                         outer_call.nested("TcpWrt").value("out2").run();
+                         buff = outer_call.nested("TcpBuff").buffer(Bytes{'!', '?'}).run();
+                         bool ran = false;
+                         spec_unknown = outer_call.nested("TcpSpec")
+                                            .second(999)
+                                            .on_result([&](ActiveCall&) { return ran = true, 0; })
+                                            .run();
+                         spec_zero = outer_call.nested("TcpSpec").second(0).run();
+                         EXPECT_FALSE(ran);
+                         return 0;
+                       })
+                       .run();
   outer.join();
   inner.join();
   EXPECT_EQ(out.status, 0);
@@ -180,9 +179,8 @@ TEST_F(Streams, FailedConnectionsReportANumberAndRunNoBlock) {
   };
   for (const auto& c : cases) {
     bool ran = false;
-    const auto out = connect(c.port, c.host)
-                         .on_result([&](ActiveCall&) { return ran = true, 7; })
-                         .run();
+    const auto out =
+        connect(c.port, c.host).on_result([&](ActiveCall&) { return ran = true, 7; }).run();
     EXPECT_EQ(out.status, 0) << c.name;
     EXPECT_FALSE(ran) << c.name;
     ASSERT_EQ(out.numeric.size(), 1u) << c.name;
@@ -227,7 +225,7 @@ TEST(SocketNumbers, ResolverAndSystemErrors) {
   const struct {
     int gai;
     int winsock;
-  } cases[] = {{EAI_NONAME, 11001}, {EAI_AGAIN, 11002}, {EAI_FAIL, 11003},
+  } cases[] = {{EAI_NONAME, 11001}, {EAI_AGAIN, 11002},      {EAI_FAIL, 11003},
                {EAI_NODATA, 11004}, {EAI_ADDRFAMILY, 11004}, {EAI_MEMORY, 11003}};
   for (const auto& c : cases) {
     answer = c.gai;
