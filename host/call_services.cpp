@@ -1,15 +1,19 @@
 // The services of the communication and window add-ons: a formatted
 // print, the clock, the CRC register, the integer argument, the call's text
 // result, host lists and handle objects.
+#include "host/call_services.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "codec/crc32.h"
 #include "host/host.h"
-#include "host/service_access.h"
 
 namespace host {
+
+Host* CallServiceAccess::owner = nullptr;
+
 namespace {
 
 using addon::CallRecord;
@@ -55,7 +59,7 @@ std::int32_t format_print(char* buffer, const char* format, std::int32_t value) 
 
 // --- slots 3, 28, 42 -----------------------------------------------------------
 
-std::uint32_t current_time() { return ServiceAccess::owner->now_ms(); }
+std::uint32_t current_time() { return CallServiceAccess::owner->now_ms(); }
 
 std::uint32_t crc32_register(const std::uint8_t* bytes, std::uint32_t count,
                              std::uint32_t initial) {
@@ -65,22 +69,22 @@ std::uint32_t crc32_register(const std::uint8_t* bytes, std::uint32_t count,
 }
 
 std::int32_t read_integer_argument(CallRecord* record) {
-  return ServiceAccess::call_of(record).inputs().argument_integer;
+  return CallServiceAccess::call_of(record).inputs().argument_integer;
 }
 
 // --- slots 90, 96, 98 ----------------------------------------------------------
 
 // Writes `count` fill characters at `at`; null past the capacity.
 char* fill_text(CallRecord* record, std::uint32_t at, std::uint32_t count, std::int32_t fill) {
-  auto& call = ServiceAccess::call_of(record);
-  if (record->text != &ServiceAccess::text(call) || ServiceAccess::faults().text_refused)
+  auto& call = CallServiceAccess::call_of(record);
+  if (record->text != &CallServiceAccess::text(call) || CallServiceAccess::faults().text_refused)
     return nullptr;
-  const std::uint32_t capacity = ServiceAccess::text_capacity(call);
+  const std::uint32_t capacity = CallServiceAccess::text_capacity(call);
   if (at > capacity || count > capacity - at) return nullptr;
-  char* start = ServiceAccess::text_storage(call).data() + at;
+  char* start = CallServiceAccess::text_storage(call).data() + at;
   std::memset(start, static_cast<unsigned char>(fill), count);
-  ServiceAccess::text(call).length = at + count;
-  ServiceAccess::mark_text_made(call);
+  CallServiceAccess::text(call).length = at + count;
+  CallServiceAccess::mark_text_made(call);
   return start;
 }
 
@@ -89,20 +93,21 @@ char* set_text_result(CallRecord* record, std::uint32_t count, std::int32_t fill
 }
 
 char* append_text(CallRecord* record, std::uint32_t count, std::int32_t fill) {
-  auto& call = ServiceAccess::call_of(record);
-  return fill_text(record, ServiceAccess::text(call).length, count, fill);
+  auto& call = CallServiceAccess::call_of(record);
+  return fill_text(record, CallServiceAccess::text(call).length, count, fill);
 }
 
 std::uint32_t text_capacity(CallRecord* record) {
-  auto& call = ServiceAccess::call_of(record);
-  return record->text == &ServiceAccess::text(call) ? ServiceAccess::text_capacity(call) : 0;
+  auto& call = CallServiceAccess::call_of(record);
+  return record->text == &CallServiceAccess::text(call) ? CallServiceAccess::text_capacity(call)
+                                                        : 0;
 }
 
 // --- slots 60, 61 --------------------------------------------------------------
 
 HostListData* list_of(addon::HostList* list) {
   auto* data = reinterpret_cast<HostListData*>(list);
-  return ServiceAccess::owner->knows_list(data) ? data : nullptr;
+  return CallServiceAccess::owner->knows_list(data) ? data : nullptr;
 }
 
 // The index of `entry` in `list`, or -1.
@@ -142,7 +147,7 @@ addon::HostListEntry* next_list_entry(addon::HostList* list, addon::HostListEntr
 
 void* find_handle_object(CallRecord*, const std::uint32_t* handle, std::int32_t kind) {
   if (handle == nullptr) return nullptr;
-  auto& objects = ServiceAccess::owner->handle_objects();
+  auto& objects = CallServiceAccess::owner->handle_objects();
   const auto it = objects.find(*handle);
   if (it == objects.end() || it->second.kind != kind) return nullptr;
   return it->second.payload.data();
@@ -150,36 +155,37 @@ void* find_handle_object(CallRecord*, const std::uint32_t* handle, std::int32_t 
 
 void* create_handle_object(CallRecord* record, std::int32_t kind, std::uint32_t payload_size,
                            void* owner_list) {
-  auto& call = ServiceAccess::call_of(record);
+  auto& call = CallServiceAccess::call_of(record);
   // The list belongs to the call's owner, 44 bytes into it.
   if (record->owner == nullptr || owner_list != static_cast<std::uint8_t*>(record->owner) + 44) {
     fault(call, "slot 83: the owner list is not the call's owner + 44");
     return nullptr;
   }
-  const std::uint32_t handle = ServiceAccess::next_handle();
+  const std::uint32_t handle = CallServiceAccess::next_handle();
   HandleObject object;
   object.kind = kind;
   object.payload.assign(std::max<std::uint32_t>(payload_size, 1), 0);
   object.creator = &call;
-  auto& stored = ServiceAccess::owner->handle_objects()[handle] = std::move(object);
+  auto& stored = CallServiceAccess::owner->handle_objects()[handle] = std::move(object);
   call.outcome().handles.push_back(handle);
   return stored.payload.data();
 }
 
 void release_handle_object(CallRecord* record, void* payload) {
-  auto& objects = ServiceAccess::owner->handle_objects();
+  auto& objects = CallServiceAccess::owner->handle_objects();
   for (auto it = objects.begin(); it != objects.end(); ++it)
     if (it->second.payload.data() == payload) {
       objects.erase(it);
       return;
     }
-  fault(ServiceAccess::call_of(record), "slot 84: no handle object has that payload");
+  fault(CallServiceAccess::call_of(record), "slot 84: no handle object has that payload");
 }
 
 }  // namespace
 
-void install_call_services(addon::ServiceVector& services) {
+void install_call_services(addon::ServiceVector& services, Host* owner) {
   namespace s = addon::slot;
+  CallServiceAccess::owner = owner;
   services.set<s::FormatPrint>(&format_print);
   services.set<s::CurrentTime>(&current_time);
   services.set<s::Crc32Register>(&crc32_register);

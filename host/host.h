@@ -81,6 +81,7 @@ class ActiveCall {
  private:
   friend class Host;
   friend struct ServiceAccess;
+  friend struct CallServiceAccess;
   friend void collect_call_results(ActiveCall&, CallOutcome&);
 
   addon::CallRecord record_{};
@@ -230,6 +231,7 @@ class Host {
 
  private:
   friend struct ServiceAccess;
+  friend struct CallServiceAccess;
   friend class ActiveCall;
   friend void collect_call_results(ActiveCall&, CallOutcome&);
 

@@ -10,10 +10,31 @@
 #include <cerrno>
 #include <string>
 
+#include "host/call_services.h"
 #include "host/host.h"
-#include "host/service_access.h"
 
 namespace host {
+
+struct ServiceAccess {
+  static Host* owner;
+
+  static ActiveCall& call_of(addon::CallRecord* record) {
+    for (auto it = owner->active_.rbegin(); it != owner->active_.rend(); ++it)
+      if (&(*it)->record_ == record) return **it;
+    // A record the host did not issue: nothing sensible can be served.
+    std::abort();
+  }
+
+  static std::int32_t run_block(ActiveCall& call, const Block& block) {
+    const Bytes handed = call.current_buffer();
+    call.outcome_.handoffs.push_back(handed);
+    call.outcome_.out.insert(call.outcome_.out.end(), handed.begin(), handed.end());
+    return block ? block(call) : 0;
+  }
+
+  static int& reads_served() { return owner->reads_served_; }
+  static FaultPlan& faults() { return owner->faults_; }
+};
 
 Host* ServiceAccess::owner = nullptr;
 
@@ -124,22 +145,22 @@ FileHandle open_value_as_file(CallRecord* record, ModeCode mode) {
 
 void free_block(void* block) { ledger().release(block, ReleaseSlot::kFree, std::nullopt); }
 void* allocate_zeroed(std::uint32_t size) {
-  if (ServiceAccess::allocation_refused()) return nullptr;
+  if (CallServiceAccess::allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kZeroed, size);
 }
 void* allocate_working(std::uint32_t size) {
-  if (ServiceAccess::allocation_refused()) return nullptr;
+  if (CallServiceAccess::allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kWorking, size);
 }
 void* allocate_block(std::uint32_t size) {
-  if (ServiceAccess::allocation_refused()) return nullptr;
+  if (CallServiceAccess::allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kBlock, size);
 }
 void release_block(void* block, std::uint32_t size) {
   ledger().release(block, ReleaseSlot::kRelease, size);
 }
 void* allocate_result(CallRecord*, std::uint32_t size) {
-  if (ServiceAccess::allocation_refused()) return nullptr;
+  if (CallServiceAccess::allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kResult, size);
 }
 void release_result(CallRecord*, void* block, std::uint32_t size) {
@@ -227,7 +248,7 @@ void install_services(addon::ServiceVector& services, Host* owner) {
   services.set<s::NextArgumentByte>(&next_argument_byte);
   services.set<s::EmitByte>(&emit_byte);
   services.set<s::RunWithResult>(&run_with_result);
-  install_call_services(services);
+  install_call_services(services, owner);
 }
 
 void uninstall_services(Host* owner) {

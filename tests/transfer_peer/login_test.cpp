@@ -59,7 +59,8 @@ Outcome login(Behaviour behaviour, const comwire::PasswordStore& client_store,
   EXPECT_EQ(comwire::net::open_connection(address, peer.port(), socket), 0);
   comwire::SocketChannel channel(socket);
   Outcome out;
-  out.client = comwire::run_login(channel, kIdentity, client_store, &comwire::system_random, limit_ms);
+  out.client =
+      comwire::run_login(channel, kIdentity, client_store, &comwire::system_random, limit_ms);
   char buffer[64];
   pollfd p{socket, POLLIN, 0};
   if (expect_trailing) ::poll(&p, 1, 5000);

@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 5 || std::strlen(argv[3]) != 6) {
-    std::fprintf(stderr, "usage: transfer_peer ADDRESS PORT IDENTITY(6 bytes) PASSWORD [SESSIONS]\n");
+    std::fprintf(stderr,
+                 "usage: transfer_peer ADDRESS PORT IDENTITY(6 bytes) PASSWORD [SESSIONS]\n");
     return 2;
   }
   transfer_peer::Account account;

@@ -156,8 +156,7 @@ std::uint32_t crc32_bitwise(const std::uint8_t* data, std::size_t n) {
   return ~c;
 }
 
-Peer::Peer(const std::string& address, int port, std::vector<Account> accounts,
-           Behaviour behaviour)
+Peer::Peer(const std::string& address, int port, std::vector<Account> accounts, Behaviour behaviour)
     : accounts_(std::move(accounts)), behaviour_(std::move(behaviour)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;

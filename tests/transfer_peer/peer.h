@@ -24,12 +24,12 @@ struct Account {
 // 1 B, 2 the server's proof.
 enum class Injection {
   kNone,
-  kBadCheck,     // the check value of `message` corrupted
-  kZeroB,        // B is all zero bytes
-  kSplitB,       // B sent as two segments with a pause
-  kCloseAfter,   // `bytes` of `message` sent, then the connection closed
-  kWrongProof,   // a well-framed proof that is wrong
-  kSilent,       // nothing at all after the identity
+  kBadCheck,    // the check value of `message` corrupted
+  kZeroB,       // B is all zero bytes
+  kSplitB,      // B sent as two segments with a pause
+  kCloseAfter,  // `bytes` of `message` sent, then the connection closed
+  kWrongProof,  // a well-framed proof that is wrong
+  kSilent,      // nothing at all after the identity
 };
 
 struct Behaviour {

@@ -1,5 +1,5 @@
-// How the services, plain functions, reach the host that serves them and
-// the call a record belongs to.
+// The services of the communication and window add-ons (call_services.cpp)
+// and how they reach the host and the call a record belongs to.
 #pragma once
 
 #include <cstdlib>
@@ -8,7 +8,8 @@
 
 namespace host {
 
-struct ServiceAccess {
+// What the services of call_services.cpp need of the host and its calls.
+struct CallServiceAccess {
   static Host* owner;
 
   static ActiveCall& call_of(addon::CallRecord* record) {
@@ -17,15 +18,6 @@ struct ServiceAccess {
     // A record the host did not issue: nothing sensible can be served.
     std::abort();
   }
-
-  static std::int32_t run_block(ActiveCall& call, const Block& block) {
-    const Bytes handed = call.current_buffer();
-    call.outcome_.handoffs.push_back(handed);
-    call.outcome_.out.insert(call.outcome_.out.end(), handed.begin(), handed.end());
-    return block ? block(call) : 0;
-  }
-
-  static int& reads_served() { return owner->reads_served_; }
   static FaultPlan& faults() { return owner->faults_; }
 
   // Counts one use of an allocation slot; true when the plan fails this one.
@@ -34,7 +26,7 @@ struct ServiceAccess {
     return owner->faults_.fail_allocation_at && use == *owner->faults_.fail_allocation_at;
   }
 
-  // The call's text result, stream block and owner.
+  // The call's text result.
   static addon::TextResult& text(ActiveCall& call) { return call.text_; }
   static std::vector<char>& text_storage(ActiveCall& call) { return call.text_storage_; }
   static std::uint32_t text_capacity(ActiveCall& call) { return call.text_capacity_; }
@@ -43,6 +35,6 @@ struct ServiceAccess {
 };
 
 // The services of slots 1, 3, 28, 42, 60, 61, 81, 83, 84, 90, 96 and 98.
-void install_call_services(addon::ServiceVector& services);
+void install_call_services(addon::ServiceVector& services, Host* owner);
 
 }  // namespace host
