@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/call_io.h"
 #include "host/host.h"
+#include "host/script_run.h"
 #include "host/tarnhost_options.h"
 
 namespace {
@@ -26,32 +28,6 @@ bool write_file(const std::string& path, const host::Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
-}
-
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string json_array(const std::vector<std::int32_t>& values) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ",";
-    out += std::to_string(values[i]);
-  }
-  return out + "]";
 }
 
 int fail(const std::string& message) {
@@ -82,7 +58,7 @@ bool prepare(const host::CallLine& line, host::CallInputs& inputs, std::string& 
   }
   inputs.buffer_capacity = line.buffer_capacity.value_or(0);
   if (line.further) inputs.further = *line.further;
-  return true;
+  return host::prepare_call_extras(line, inputs, error);
 }
 
 }  // namespace
@@ -98,9 +74,11 @@ int main(int argc, char** argv) {
     std::cout << host::kTarnhostUsage;
     return 0;
   }
+  if (command.script) return host::run_script(*command.script);
 
   host::Host host;
   try {
+    for (const auto& library : command.with) host.load(library);
     host.load(command.library);
   } catch (const host::LoadError& e) {
     return fail(std::string("cannot load ") + e.what());
@@ -128,12 +106,14 @@ int main(int argc, char** argv) {
       std::cerr << "tarnhost: " << line.subroutine << ": memory fault: " << fault << "\n";
     if (line.out_file && !write_file(*line.out_file, outcome.out))
       return fail("cannot write " + *line.out_file);
+    if (!host::write_call_outputs(line, outcome, error)) return fail(error);
     std::ostringstream json;
-    json << "{\"call\":" << json_string(line.subroutine) << ",\"status\":" << outcome.status
-         << ",\"errors\":" << json_array(outcome.errors)
-         << ",\"numeric\":" << json_array(outcome.numeric)
+    json << "{\"call\":" << host::json_string(line.subroutine) << ",\"status\":" << outcome.status
+         << ",\"errors\":" << host::json_array(outcome.errors)
+         << ",\"numeric\":" << host::json_array(outcome.numeric)
          << ",\"handoffs\":" << outcome.handoffs.size() << ",\"int\":" << outcome.integer
-         << ",\"int2\":" << outcome.integer2 << ",\"leaked\":" << outcome.leaked << "}";
+         << ",\"int2\":" << outcome.integer2 << ",\"leaked\":" << outcome.leaked
+         << host::json_extras(outcome) << "}";
     std::cout << json.str() << "\n" << std::flush;
   }
   return 0;

@@ -1,7 +1,7 @@
 // The command line of tarnhost:
-//   tarnhost LIBRARY CALL [--then CALL ...]
-//   CALL := SUBROUTINE [--value TEXT | --value-file FILE] [--int N] [--stream-file FILE]
-//                      [--buffer-file FILE] [--buffer-capacity N] [--further TEXT] [--out FILE]
+//   tarnhost [--with LIBRARY ...] LIBRARY CALL [--then CALL ...]
+//   tarnhost --script FILE [--set NAME=VALUE ...] [--trace]
+// (the call options are listed in kTarnhostUsage)
 #pragma once
 
 #include <cstdint>
@@ -22,15 +22,41 @@ struct CallLine {
   std::optional<std::uint32_t> buffer_capacity;
   std::optional<std::string> further;
   std::optional<std::string> out_file;
+  // Options of the communication add-ons.
+  std::optional<std::string> text;
+  std::optional<std::uint32_t> text_capacity;
+  bool no_text = false;
+  std::int32_t argument_integer = 0;
+  std::uint32_t second = 0;
+  std::optional<std::string> list_file;
+  std::optional<std::string> list_dir;
+  std::uint32_t window = 0;
+  bool no_stream_block = false;
+  std::optional<std::string> buffer_out;
+  std::optional<std::string> value_out;
+  std::optional<std::string> value_append;
+};
+
+struct ScriptCommand {
+  std::string file;
+  std::vector<std::pair<std::string, std::string>> sets;
+  bool trace = false;
 };
 
 struct CommandLine {
   bool help = false;
   std::string library;
+  std::vector<std::string> with;  // loaded before `library`, in order
   std::vector<CallLine> calls;
+  std::optional<ScriptCommand> script;
 };
 
 extern const char* const kTarnhostUsage;
+
+// One call option at args[i] (with its value), advancing i; an error message
+// or nothing. Shared by the command line and the script mode.
+std::optional<std::string> parse_call_option(const std::vector<std::string>& args, std::size_t& i,
+                                             CallLine& call);
 
 // A usage error comes back as its message.
 std::variant<CommandLine, std::string> parse_command_line(const std::vector<std::string>& args);

@@ -1,0 +1,202 @@
+#include "host/call_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+
+namespace host {
+
+bool read_whole_file(const std::string& path, Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  std::uint8_t piece[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.insert(bytes.end(), piece, piece + n);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool write_whole_file(const std::string& path, const Bytes& bytes, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && done == bytes.size();
+}
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string json_array(const std::vector<std::int32_t>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ",";
+    out += std::to_string(values[i]);
+  }
+  return out + "]";
+}
+
+namespace {
+
+bool list_from_file(const std::string& path, std::vector<std::string>& entries) {
+  Bytes bytes;
+  if (!read_whole_file(path, bytes)) return false;
+  std::string line;
+  for (const std::uint8_t b : bytes) {
+    if (b == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) entries.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(b);
+    }
+  }
+  if (!line.empty()) entries.push_back(line);
+  return true;
+}
+
+// The regular files directly in `dir`, as paths, by name.
+bool list_from_dir(const std::string& dir, std::vector<std::string>& entries) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string path = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) entries.push_back(dir + "/" + n);
+  return true;
+}
+
+}  // namespace
+
+bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error) {
+  inputs.text = line.text;
+  if (line.text_capacity) inputs.text_capacity = *line.text_capacity;
+  inputs.no_text = line.no_text;
+  inputs.argument_integer = line.argument_integer;
+  inputs.second = line.second;
+  inputs.window = line.window;
+  inputs.no_stream_block = line.no_stream_block;
+  if (line.list_file) {
+    inputs.list = "list:" + *line.list_file;
+    if (!list_from_file(*line.list_file, inputs.list_entries))
+      return error = "cannot read " + *line.list_file, false;
+  } else if (line.list_dir) {
+    inputs.list = "dir:" + *line.list_dir;
+    if (!list_from_dir(*line.list_dir, inputs.list_entries))
+      return error = "cannot read the folder " + *line.list_dir, false;
+  }
+  return true;
+}
+
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error) {
+  if (line.value) inputs.value = Bytes(line.value->begin(), line.value->end());
+  if (line.value_file) {
+    Bytes bytes;
+    if (!read_whole_file(*line.value_file, bytes))
+      return error = "cannot read " + *line.value_file, false;
+    inputs.value = std::move(bytes);
+  }
+  inputs.integer = line.integer;
+  if (line.stream_file && !read_whole_file(*line.stream_file, inputs.stream))
+    return error = "cannot read " + *line.stream_file, false;
+  if (line.buffer_file) {
+    Bytes bytes;
+    if (!read_whole_file(*line.buffer_file, bytes))
+      return error = "cannot read " + *line.buffer_file, false;
+    inputs.buffer = std::move(bytes);
+  } else if (line.buffer_capacity) {
+    inputs.buffer = Bytes{};
+  }
+  inputs.buffer_capacity = line.buffer_capacity.value_or(0);
+  if (line.further) inputs.further = *line.further;
+  return prepare_call_extras(line, inputs, error);
+}
+
+std::string json_extras(const CallOutcome& outcome) {
+  std::string out;
+  if (outcome.text) out += ",\"text\":" + json_string(*outcome.text);
+  if (!outcome.handles.empty()) {
+    out += ",\"handles\":[";
+    for (std::size_t i = 0; i < outcome.handles.size(); ++i)
+      out += (i ? "," : "") + std::to_string(outcome.handles[i]);
+    out += "]";
+  }
+  if (outcome.stream) {
+    const auto& f = *outcome.stream;
+    out += ",\"stream\":[" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
+           std::to_string(f[2]) + "," + std::to_string(f[3]) + "]";
+  }
+  return out;
+}
+
+std::string call_json(const std::string& subroutine, const CallOutcome& outcome,
+                      std::optional<int> depth) {
+  std::ostringstream json;
+  json << "{\"call\":" << json_string(subroutine) << ",\"status\":" << outcome.status
+       << ",\"errors\":" << json_array(outcome.errors)
+       << ",\"numeric\":" << json_array(outcome.numeric)
+       << ",\"handoffs\":" << outcome.handoffs.size() << ",\"int\":" << outcome.integer
+       << ",\"int2\":" << outcome.integer2 << ",\"leaked\":" << outcome.leaked
+       << json_extras(outcome);
+  if (depth) json << ",\"depth\":" << *depth;
+  json << "}";
+  return json.str();
+}
+
+bool write_call_outputs(const CallLine& line, const CallOutcome& outcome, std::string& error) {
+  const struct {
+    const std::optional<std::string>& path;
+    const Bytes& bytes;
+    bool append;
+  } outputs[] = {
+      {line.buffer_out, outcome.buffer_bytes, false},
+      {line.value_out, outcome.value, false},
+      {line.value_append, outcome.value, true},
+  };
+  for (const auto& o : outputs)
+    if (o.path && !write_whole_file(*o.path, o.bytes, o.append))
+      return error = "cannot write " + *o.path, false;
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// Between a call line (tarnhost's command line or a script statement) and
+// the host: its inputs from files and options, its JSON line, and the files
+// it writes afterwards.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+#include "host/tarnhost_options.h"
+
+namespace host {
+
+bool read_whole_file(const std::string& path, Bytes& bytes);
+// Writes (or appends) all the bytes; false when any did not reach the file.
+bool write_whole_file(const std::string& path, const Bytes& bytes, bool append = false);
+
+std::string json_string(const std::string& text);
+std::string json_array(const std::vector<std::int32_t>& values);
+
+// The options of the communication add-ons (text, lists, handles, window,
+// stream block); false with a message when a list cannot be read.
+bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error);
+// Every option.
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error);
+
+// The keys after "leaked", each only when the call has something for it.
+std::string json_extras(const CallOutcome& outcome);
+// The whole JSON line; `depth` for script traces.
+std::string call_json(const std::string& subroutine, const CallOutcome& outcome,
+                      std::optional<int> depth = std::nullopt);
+
+// --buffer-out, --value-out, --value-append (and --out for scripts).
+bool write_call_outputs(const CallLine& line, const CallOutcome& outcome, std::string& error);
+
+}  // namespace host
