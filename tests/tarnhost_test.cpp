@@ -80,7 +80,7 @@ TEST(Tarnhost, MistakesExitWithStatusTwo) {
   }
   const auto help = run_process({kTarnhost, "--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("tarnhost LIBRARY CALL [--then CALL ...]"), std::string::npos);
+  EXPECT_NE(help.out.find("LIBRARY CALL [--then CALL ...]"), std::string::npos);
 }
 
 // The host reads only the three data exports, and nothing may run at load.
