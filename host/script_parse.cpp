@@ -115,10 +115,20 @@ std::variant<std::vector<Word>, std::string> split_words(const std::string& line
             const char e = line[i + 1];
             i += 2;
             switch (e) {
-              case '"': case '\\': case '$': add_literal(w, e); break;
-              case 'n': add_literal(w, '\n'); break;
-              case 'r': add_literal(w, '\r'); break;
-              case 't': add_literal(w, '\t'); break;
+              case '"':
+              case '\\':
+              case '$':
+                add_literal(w, e);
+                break;
+              case 'n':
+                add_literal(w, '\n');
+                break;
+              case 'r':
+                add_literal(w, '\r');
+                break;
+              case 't':
+                add_literal(w, '\t');
+                break;
               case 'x': {
                 const int hi = i < line.size() ? hex_value(line[i]) : -1;
                 const int lo = i + 1 < line.size() ? hex_value(line[i + 1]) : -1;
@@ -157,10 +167,10 @@ std::variant<std::vector<Word>, std::string> split_words(const std::string& line
 namespace {
 
 const std::set<std::string> kValueOptions = {
-    "--value",  "--value-file", "--int",           "--arg-int",    "--stream-file",
-    "--buffer-file", "--buffer-capacity", "--further", "--out",    "--text",
-    "--text-capacity", "--second", "--list",      "--list-dir",   "--window",
-    "--buffer-out", "--value-out", "--value-append"};
+    "--value",         "--value-file",      "--int",         "--arg-int",  "--stream-file",
+    "--buffer-file",   "--buffer-capacity", "--further",     "--out",      "--text",
+    "--text-capacity", "--second",          "--list",        "--list-dir", "--window",
+    "--buffer-out",    "--value-out",       "--value-append"};
 const std::set<std::string> kSwitchOptions = {"--no-text", "--no-stream-block"};
 
 bool is_word(const Word& w, const char* text) {
@@ -196,11 +206,16 @@ class Parser {
       int min_args, max_args;
       bool block;
     } kKeywords[] = {
-        {"load", Kind::kLoad, 1, 1, false},  {"set", Kind::kSet, 2, 2, false},
-        {"loop", Kind::kLoop, 1, 1, true},   {"for", Kind::kFor, 3, 3, true},
-        {"if", Kind::kIf, 3, 3, true},       {"break", Kind::kBreak, 0, 0, false},
-        {"leave", Kind::kLeave, 0, 1, false}, {"exit", Kind::kExit, 0, 1, false},
-        {"print", Kind::kPrint, 0, 1 << 20, false}, {"move", Kind::kMove, 2, 2, false},
+        {"load", Kind::kLoad, 1, 1, false},
+        {"set", Kind::kSet, 2, 2, false},
+        {"loop", Kind::kLoop, 1, 1, true},
+        {"for", Kind::kFor, 3, 3, true},
+        {"if", Kind::kIf, 3, 3, true},
+        {"break", Kind::kBreak, 0, 0, false},
+        {"leave", Kind::kLeave, 0, 1, false},
+        {"exit", Kind::kExit, 0, 1, false},
+        {"print", Kind::kPrint, 0, 1 << 20, false},
+        {"move", Kind::kMove, 2, 2, false},
     };
     bool keyword = false;
     for (const auto& k : kKeywords) {

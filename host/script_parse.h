@@ -13,7 +13,7 @@ namespace host::script {
 // the statement runs.
 struct Part {
   bool variable = false;
-  std::string text;  // the bytes, or the variable's name
+  std::string text;                          // the bytes, or the variable's name
   std::optional<std::size_t> start, length;  // ${NAME:START:LENGTH}
   std::string filter;                        // "file" or "line"
 };
