@@ -86,14 +86,25 @@ print "outer $status"
 )",
                      {"--trace"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  const std::string json_tail = R"(,"errors":[],"numeric":[7],"handoffs":1,"int":1,"int2":0,"leaked":0,)";
-  EXPECT_EQ(r.out, "deep\n"
-                   R"({"call":"RunBlock","status":7)" + json_tail + R"("depth":2})" "\n"
-                   "inner 7\n"
-                   R"({"call":"RunBlock","status":9)" + json_tail + R"("depth":1})" "\n"
-                   "middle 9\n"
-                   R"({"call":"RunBlock","status":0)" + json_tail + R"("depth":0})" "\n"
-                   "outer 0\n");
+  const std::string json_tail =
+      R"(,"errors":[],"numeric":[7],"handoffs":1,"int":1,"int2":0,"leaked":0,)";
+  EXPECT_EQ(r.out,
+            "deep\n"
+            R"({"call":"RunBlock","status":7)" +
+                json_tail +
+                R"("depth":2})"
+                "\n"
+                "inner 7\n"
+                R"({"call":"RunBlock","status":9)" +
+                json_tail +
+                R"("depth":1})"
+                "\n"
+                "middle 9\n"
+                R"({"call":"RunBlock","status":0)" +
+                json_tail +
+                R"("depth":0})"
+                "\n"
+                "outer 0\n");
 }
 
 TEST_F(Script, ExitUnwindsEveryOpenBlock) {
