@@ -15,6 +15,8 @@ using addon::SubroutineEntry;
 // TcpConnect and the transfer link's table join these with the link.
 constinit const SubroutineEntry kSessionSubroutines[] = {
     {"TcpPasswd", &TcpPasswd, 0x207, {}},
+    {"RasConnect", &RasConnect, 0x208, {}},
+    {"RasPhBook", &RasPhBook, 0x209, {}},
     {},
 };
 

@@ -2,8 +2,8 @@
 // connections and TcpSpec by $handle, exit from inside a block, the sample,
 // and a socket on standard input that stream calls outside a block leave
 // alone.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +40,8 @@ TEST_F(ComwireScript, NestedConnectionsAndTcpSpecByHandle) {
     inner_got = comwire_test::read_to_end(fd);
     comwire_test::send_text(fd, "inner done");
   });
-  const auto r = run(R"(load "$libdir/comwire.so"
+  const auto r =
+      run(R"(load "$libdir/comwire.so"
 Connect --text 127.0.0.1 --arg-int $outer {
   set outer_handle $handle
   Connect --text localhost --arg-int $inner {
@@ -63,7 +64,7 @@ Connect --text 127.0.0.1 --arg-int $outer {
 }
 print "outer status $status handle $handle"
 )",
-                     {"outer=" + std::to_string(outer.port()), "inner=" + std::to_string(inner.port())});
+          {"outer=" + std::to_string(outer.port()), "inner=" + std::to_string(inner.port())});
   outer.join();
   inner.join();
   EXPECT_EQ(r.exit_code, 0) << r.err;
