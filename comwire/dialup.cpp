@@ -108,8 +108,8 @@ std::uint32_t write_entry(std::string_view local_number, std::string_view area_c
   put(entry->szDeviceType, kModemType);
   std::memcpy(entry->szDeviceName, modem->szDeviceName, sizeof entry->szDeviceName);
   entry->szDeviceName[sizeof entry->szDeviceName - 1] = '\0';
-  result = RasSetEntryPropertiesA(nullptr, kEntry.c_str(), entry, entry_size, device_info,
-                                  device_size);
+  result =
+      RasSetEntryPropertiesA(nullptr, kEntry.c_str(), entry, entry_size, device_info, device_size);
   if (result != error::kNone) return result;
 
   const RASDIALPARAMSA params = dial_params();
@@ -133,8 +133,7 @@ HRASCONN find_connection(const Memory& memory) {
   if (RasEnumConnectionsA(list.as<RASCONNA>(), &size, &count) != error::kNone) return 0;
   for (DWORD i = 0; i < count; ++i) {
     const RASCONNA& c = list.as<RASCONNA>()[i];
-    if (std::string_view(c.szEntryName, strnlen(c.szEntryName, sizeof c.szEntryName)) ==
-        kEntryName)
+    if (std::string_view(c.szEntryName, strnlen(c.szEntryName, sizeof c.szEntryName)) == kEntryName)
       return c.hrasconn;
   }
   return 0;

@@ -39,7 +39,7 @@ struct Timing {
 
 struct ConnectCalls {
   void* owner_window = nullptr;
-  std::function<std::int32_t()> run_block;              // slot 143; the status it left
+  std::function<std::int32_t()> run_block;             // slot 143; the status it left
   std::function<void(std::string_view)> failure_text;  // the text result on a failed dial
   ConnectingDialogView* dialog = nullptr;
 };

@@ -155,3 +155,74 @@ TcpStrm
 }
 
 }  // namespace
+
+namespace {
+
+// Dial-up through tarnhost with a scratch stand-in folder.
+class DialupThroughTarnhost : public ::testing::Test {
+ protected:
+  testsupport::ProcessResult tarnhost(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/env", "TARNWELL_RAS_DIR=" + (dir / "ras").string(),
+                                     kTarnhost};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv, "", dir.path().string());
+  }
+  testsupport::ScratchDir dir;
+  std::string lib = TW_LIB_DIR "/comwire.so";
+};
+
+TEST_F(DialupThroughTarnhost, PhoneBookEntry) {
+  std::filesystem::create_directory(dir / "ras");
+  auto r = tarnhost({lib, "RasPhBook", "--value", "5551234", "--further", "555"});
+  EXPECT_EQ(r.out, R"({"call":"RasPhBook","status":0,"errors":[],"numeric":[10001],"handoffs":0,)"
+                   R"("int":0,"int2":0,"leaked":0})"
+                   "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ras" / "phonebook"));
+  testsupport::write_file(dir / "ras" / "devices", "modem Hayes Optima\n");
+  r = tarnhost({lib, "RasPhBook", "--value", "5551234", "--further", "555"});
+  EXPECT_NE(r.out.find(R"("numeric":[],)"), std::string::npos);
+  const std::string book = testsupport::read_text(dir / "ras" / "phonebook");
+  EXPECT_NE(book.find("[VindrelEnterprises]\n"), std::string::npos);
+  EXPECT_NE(book.find("local_number=5551234\n"), std::string::npos);
+  r = tarnhost({lib, "RasPhBook", "--value", "1", "--further", "123456789012"});
+  EXPECT_NE(r.out.find(R"("numeric":[87])"), std::string::npos);
+  // No folder at all: a number of the stand-in's own, nothing created.
+  std::filesystem::remove_all(dir / "ras");
+  r = tarnhost({lib, "RasPhBook", "--value", "1", "--further", "2"});
+  EXPECT_NE(r.out.find(R"("numeric":[762])"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "ras"));
+}
+
+TEST_F(DialupThroughTarnhost, DialingRunsTheBlockOrGivesTheText) {
+  std::filesystem::create_directory(dir / "ras");
+  testsupport::write_file(dir / "ras" / "devices", "modem Hayes Optima\n");
+  testsupport::write_file(dir / "s.tws", R"(load "$libdir/comwire.so"
+RasPhBook --value 5551234 --further 555
+RasConnect --text-capacity $capacity {
+  print "line up"
+  leave 4
+}
+print "status $status text [$text]"
+)");
+  const std::string script = (dir / "s.tws").string();
+  // No dialer configured.
+  auto r = tarnhost({"--script", script, "--set", "capacity=256"});
+  EXPECT_EQ(r.out, "status 0 text [No dialer is configured for the dial-up stand-in.]\n");
+  EXPECT_EQ(r.err, "VindrelEnterprises Connecting... Dialing...\n");
+  // Capacity 10: nine characters.
+  r = tarnhost({"--script", script, "--set", "capacity=10"});
+  EXPECT_EQ(r.out, "status 0 text [No dialer]\n");
+  // A dialer whose commands work: the dialog comes first, then the dial.
+  testsupport::write_file(
+      dir / "ras" / "dialer",
+      "dial echo \"dialing $RAS_AREA_CODE $RAS_NUMBER\" >&2\nhangup echo bye >&2\n");
+  r = tarnhost({"--script", script, "--set", "capacity=256"});
+  EXPECT_EQ(r.out, "line up\nstatus 4 text []\n");
+  EXPECT_EQ(r.err, "VindrelEnterprises Connecting... Dialing...\ndialing 555 5551234\nbye\n");
+  // A dial command that fails.
+  testsupport::write_file(dir / "ras" / "dialer", "dial false\n");
+  r = tarnhost({"--script", script, "--set", "capacity=256"});
+  EXPECT_EQ(r.out, "status 0 text [The dial command did not bring the line up.]\n");
+}
+
+}  // namespace

@@ -66,7 +66,8 @@ class CommandDialer final : public Dialer {
         "RAS_AREA_CODE=" + entry.area_code,
         "RAS_NUMBER=" + entry.local_number,
         "RAS_DEVICE=" + entry.device_name,
-        "RAS_USER=" + std::string(params.szUserName, strnlen(params.szUserName, sizeof params.szUserName)),
+        "RAS_USER=" +
+            std::string(params.szUserName, strnlen(params.szUserName, sizeof params.szUserName)),
     };
     settings_ = settings;
     if (!run_command(dial_, settings)) return error::kDialFailed;

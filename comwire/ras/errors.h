@@ -10,7 +10,7 @@ namespace comwire::ras {
 
 namespace error {
 inline constexpr std::uint32_t kNone = 0;
-inline constexpr std::uint32_t kInvalidHandle = 6;      // the connection is gone
+inline constexpr std::uint32_t kInvalidHandle = 6;  // the connection is gone
 inline constexpr std::uint32_t kNotEnoughMemory = 8;
 inline constexpr std::uint32_t kInvalidParameter = 87;
 inline constexpr std::uint32_t kAlreadyExists = 183;

@@ -22,7 +22,9 @@ std::unique_ptr<Service>& installed() {
 }
 
 // The bounded text of a NUL-terminated field.
-std::string field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string field(const char* text, std::size_t size) {
+  return std::string(text, strnlen(text, size));
+}
 
 template <std::size_t N>
 void copy_field(char (&to)[N], const std::string& from) {
@@ -288,8 +290,7 @@ DWORD RasDialA(const void*, const char*, const RASDIALPARAMSA* params, DWORD, vo
 
 DWORD RasHangUpA(HRASCONN connection) {
   Service& s = service();
-  if (connection != kTheConnection || !s.connected_entry || !s.dialer)
-    return error::kInvalidHandle;
+  if (connection != kTheConnection || !s.connected_entry || !s.dialer) return error::kInvalidHandle;
   s.dialer->hang_up();
   s.connected_entry.reset();
   return error::kNone;

@@ -31,9 +31,9 @@ class Dialer {
 using SystemDialog = std::function<bool(const std::string& entry_name, RASDIALDLG& info)>;
 
 struct Service {
-  std::string folder;                // holds `phonebook`, `devices` and `dialer`
-  std::unique_ptr<Dialer> dialer;    // null: the commands named in `dialer`
-  SystemDialog system_dialog;        // empty: none installed
+  std::string folder;              // holds `phonebook`, `devices` and `dialer`
+  std::unique_ptr<Dialer> dialer;  // null: the commands named in `dialer`
+  SystemDialog system_dialog;      // empty: none installed
   // The line the dialer brought up, for the connection list.
   std::optional<std::string> connected_entry;
   std::string connected_device_type, connected_device_name;
@@ -57,9 +57,8 @@ DWORD RasValidateEntryNameA(const char* phone_book, const char* entry_name);
 DWORD RasEnumDevicesA(RASDEVINFOA* devices, DWORD* size, DWORD* count);
 DWORD RasGetEntryPropertiesA(const char* phone_book, const char* entry_name, RASENTRYA* entry,
                              DWORD* entry_size, void* device_info, DWORD* device_info_size);
-DWORD RasSetEntryPropertiesA(const char* phone_book, const char* entry_name,
-                             const RASENTRYA* entry, DWORD entry_size, const void* device_info,
-                             DWORD device_info_size);
+DWORD RasSetEntryPropertiesA(const char* phone_book, const char* entry_name, const RASENTRYA* entry,
+                             DWORD entry_size, const void* device_info, DWORD device_info_size);
 DWORD RasSetEntryDialParamsA(const char* phone_book, const RASDIALPARAMSA* params,
                              int remove_password);
 DWORD RasEnumConnectionsA(RASCONNA* connections, DWORD* size, DWORD* count);
