@@ -1,9 +1,10 @@
 // The whole input is read as a phone book and as a device list.
+#include "comwire/ras/phone_book.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "comwire/ras/phone_book.h"
 #include "comwire/ras/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

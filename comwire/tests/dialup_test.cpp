@@ -99,9 +99,7 @@ class Dialup : public ::testing::Test {
     calls.dialog = &dialog;
     return dialup::connect(calls, timing(), memory());
   }
-  ras::PhoneBook book() {
-    return *ras::read_phone_book(testsupport::read_text(dir / "phonebook"));
-  }
+  ras::PhoneBook book() { return *ras::read_phone_book(testsupport::read_text(dir / "phonebook")); }
 
   testsupport::ScratchDir dir;
   std::unique_ptr<ras::Service> previous;
@@ -264,7 +262,8 @@ TEST(PhoneBookText, RoundTripAndDamage) {
 
 TEST(RasRecords, ErrorTextsAreDistinctAndBounded) {
   char buffer[16];
-  EXPECT_EQ(ras::RasGetErrorStringA(error::kNoModem, buffer, sizeof buffer), error::kBufferTooSmall);
+  EXPECT_EQ(ras::RasGetErrorStringA(error::kNoModem, buffer, sizeof buffer),
+            error::kBufferTooSmall);
   char big[256];
   EXPECT_EQ(ras::RasGetErrorStringA(error::kNoModem, big, sizeof big), 0u);
   EXPECT_STREQ(big, "No modem is installed.");
