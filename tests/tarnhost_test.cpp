@@ -115,3 +115,68 @@ TEST(Tarnhost, LaterCallReadsAnEarlierOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options and keys the communication add-ons brought: each key shows
+// only when the call has something for it.
+TEST(Tarnhost, OutputsAndTheNewKeys) {
+  testsupport::ScratchDir dir;
+  testsupport::write_file(dir / "buffer.bin", "buffered");
+  auto r = run_process({kTarnhost,
+                        lib("testaddon"),
+                        "EchoValue",
+                        "--value",
+                        "abc",
+                        "--value-out",
+                        (dir / "v").string(),
+                        "--buffer-file",
+                        (dir / "buffer.bin").string(),
+                        "--buffer-out",
+                        (dir / "b").string(),
+                        "--then",
+                        "EchoValue",
+                        "--value",
+                        "de",
+                        "--value-append",
+                        (dir / "v").string(),
+                        "--text",
+                        "a\"\x01",
+                        "--arg-int",
+                        "7",
+                        "--second",
+                        "3",
+                        "--window",
+                        "9"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1], R"({"call":"EchoValue","status":0,"errors":[],"numeric":[],"handoffs":1,)"
+                    R"("int":0,"int2":0,"leaked":0,"text":"a\"\u0001"})");
+  EXPECT_EQ(testsupport::read_text(dir / "v"), "abcde");
+  EXPECT_EQ(testsupport::read_text(dir / "b"), "buffered");
+
+  // comwire's TcpStrm writes the stream block; without one it raises 12.
+  r = run_process({kTarnhost, "--with", lib("blockio32a"), lib("comwire"), "TcpStrm", "--then",
+                   "TcpStrm", "--no-stream-block"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], R"({"call":"TcpStrm","status":0,"errors":[],"numeric":[],"handoffs":0,)"
+                    R"("int":0,"int2":0,"leaked":0,"stream":[-1,0,0,2147483647]})");
+  EXPECT_EQ(out[1], R"({"call":"TcpStrm","status":2,"errors":[12],"numeric":[],"handoffs":0,)"
+                    R"("int":0,"int2":0,"leaked":0})");
+
+  for (const auto& bad : std::vector<std::vector<std::string>>{
+           {"--list", "a", "--list-dir", "b"}, {"--second", "-1"}, {"--text-capacity", "x"}}) {
+    std::vector<std::string> argv = {kTarnhost, lib("testaddon"), "EchoValue"};
+    argv.insert(argv.end(), bad.begin(), bad.end());
+    EXPECT_EQ(run_process(argv).exit_code, 2) << bad[0];
+  }
+  EXPECT_EQ(
+      run_process({kTarnhost, lib("testaddon"), "EchoValue", "--list", (dir / "missing").string()})
+          .exit_code,
+      2);
+}
+
+}  // namespace
