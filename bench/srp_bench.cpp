@@ -45,7 +45,8 @@ BigNumber random_number(std::mt19937& rng) {
 BIGNUM* to_bn(const BigNumber& n) {
   std::uint8_t be[128];
   for (int i = 0; i < 32; ++i)
-    for (int b = 0; b < 4; ++b) be[4 * i + b] = static_cast<std::uint8_t>(n.digits[i] >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b)
+      be[4 * i + b] = static_cast<std::uint8_t>(n.digits[i] >> (24 - 8 * b));
   return BN_bin2bn(be, 128, nullptr);
 }
 
@@ -60,13 +61,11 @@ int main(int argc, char** argv) {
   const BigNumber a = random_number(rng), x = random_number(rng), D = random_number(rng);
   const BigNumber u = BigNumber::of(0x9E3779B9u), g = BigNumber::of(2);
 
-  std::printf("modexp ours %.3f\n", best_ms(rounds, [&] {
-                sink = comwire::power_mod(base, exponent).digits[0];
-              }));
+  std::printf("modexp ours %.3f\n",
+              best_ms(rounds, [&] { sink = comwire::power_mod(base, exponent).digits[0]; }));
   BN_CTX* ctx = BN_CTX_new();
   BIGNUM *bb = to_bn(base), *be = to_bn(exponent), *n = to_bn(comwire::kGroupPrime), *r = BN_new();
-  std::printf("modexp openssl %.3f\n",
-              best_ms(rounds, [&] { BN_mod_exp(r, bb, be, n, ctx); }));
+  std::printf("modexp openssl %.3f\n", best_ms(rounds, [&] { BN_mod_exp(r, bb, be, n, ctx); }));
 
   // The client's arithmetic: v, A, D^a, D^u, (D^u)^x and the product.
   std::printf("client ours %.3f\n", best_ms(rounds, [&] {
@@ -78,7 +77,8 @@ int main(int argc, char** argv) {
                 sink = v.digits[0] ^ A.digits[0] ^ S.digits[0];
               }));
   BIGNUM *bg = to_bn(g), *ba = to_bn(a), *bx = to_bn(x), *bD = to_bn(D), *bu = to_bn(u);
-  BIGNUM *v = BN_new(), *A = BN_new(), *Da = BN_new(), *Du = BN_new(), *Dux = BN_new(), *S = BN_new();
+  BIGNUM *v = BN_new(), *A = BN_new(), *Da = BN_new(), *Du = BN_new(), *Dux = BN_new(),
+         *S = BN_new();
   std::printf("client openssl %.3f\n", best_ms(rounds, [&] {
                 BN_mod_exp(v, bg, bx, n, ctx);
                 BN_mod_exp(A, bg, ba, n, ctx);

@@ -128,21 +128,19 @@ bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& 
   return true;
 }
 
-bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error) {
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error, FileReader read) {
   if (line.value) inputs.value = Bytes(line.value->begin(), line.value->end());
   if (line.value_file) {
     Bytes bytes;
-    if (!read_whole_file(*line.value_file, bytes))
-      return error = "cannot read " + *line.value_file, false;
+    if (!read(*line.value_file, bytes)) return error = "cannot read " + *line.value_file, false;
     inputs.value = std::move(bytes);
   }
   inputs.integer = line.integer;
-  if (line.stream_file && !read_whole_file(*line.stream_file, inputs.stream))
+  if (line.stream_file && !read(*line.stream_file, inputs.stream))
     return error = "cannot read " + *line.stream_file, false;
   if (line.buffer_file) {
     Bytes bytes;
-    if (!read_whole_file(*line.buffer_file, bytes))
-      return error = "cannot read " + *line.buffer_file, false;
+    if (!read(*line.buffer_file, bytes)) return error = "cannot read " + *line.buffer_file, false;
     inputs.buffer = std::move(bytes);
   } else if (line.buffer_capacity) {
     inputs.buffer = Bytes{};

@@ -18,6 +18,8 @@ namespace {
 
 using addon::CallRecord;
 
+constexpr std::uint32_t kMaxPayload = 1 << 16;
+
 void fault(ActiveCall& call, std::string what) {
   call.outcome().memory_faults.push_back(std::move(what));
 }
@@ -161,6 +163,11 @@ void* create_handle_object(CallRecord* record, std::int32_t kind, std::uint32_t 
     fault(call, "slot 83: the owner list is not the call's owner + 44");
     return nullptr;
   }
+  // Handle objects carry a few words (a socket, a context pointer).
+  if (payload_size > kMaxPayload) {
+    fault(call, "slot 83: a payload of " + std::to_string(payload_size) + " bytes");
+    return nullptr;
+  }
   const std::uint32_t handle = CallServiceAccess::next_handle();
   HandleObject object;
   object.kind = kind;
@@ -182,6 +189,10 @@ void release_handle_object(CallRecord* record, void* payload) {
 }
 
 }  // namespace
+
+void uninstall_call_services(Host* owner) {
+  if (CallServiceAccess::owner == owner) CallServiceAccess::owner = nullptr;
+}
 
 void install_call_services(addon::ServiceVector& services, Host* owner) {
   namespace s = addon::slot;

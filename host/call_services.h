@@ -36,5 +36,6 @@ struct CallServiceAccess {
 
 // The services of slots 1, 3, 28, 42, 60, 61, 81, 83, 84, 90, 96 and 98.
 void install_call_services(addon::ServiceVector& services, Host* owner);
+void uninstall_call_services(Host* owner);
 
 }  // namespace host

@@ -252,6 +252,7 @@ void install_services(addon::ServiceVector& services, Host* owner) {
 }
 
 void uninstall_services(Host* owner) {
+  uninstall_call_services(owner);
   if (ServiceAccess::owner == owner) ServiceAccess::owner = nullptr;
 }
 

@@ -35,32 +35,6 @@ int fail(const std::string& message) {
   return 2;
 }
 
-// Turns one call line into the call's inputs; false with a message when a
-// file cannot be read.
-bool prepare(const host::CallLine& line, host::CallInputs& inputs, std::string& error) {
-  if (line.value) inputs.value = host::Bytes(line.value->begin(), line.value->end());
-  if (line.value_file) {
-    host::Bytes bytes;
-    if (!read_file(*line.value_file, bytes))
-      return error = "cannot read " + *line.value_file, false;
-    inputs.value = std::move(bytes);
-  }
-  inputs.integer = line.integer;
-  if (line.stream_file && !read_file(*line.stream_file, inputs.stream))
-    return error = "cannot read " + *line.stream_file, false;
-  if (line.buffer_file) {
-    host::Bytes bytes;
-    if (!read_file(*line.buffer_file, bytes))
-      return error = "cannot read " + *line.buffer_file, false;
-    inputs.buffer = std::move(bytes);
-  } else if (line.buffer_capacity) {
-    inputs.buffer = host::Bytes{};
-  }
-  inputs.buffer_capacity = line.buffer_capacity.value_or(0);
-  if (line.further) inputs.further = *line.further;
-  return host::prepare_call_extras(line, inputs, error);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +72,7 @@ int main(int argc, char** argv) {
   for (const auto& line : command.calls) {
     host::CallInputs inputs;
     std::string error;
-    if (!prepare(line, inputs, error)) return fail(error);
+    if (!host::prepare_call(line, inputs, error, &read_file)) return fail(error);
     const host::CallOutcome outcome = host.run(*host.number_of(line.subroutine), std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << line.subroutine << ": file error: " << name << "\n";

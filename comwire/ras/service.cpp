@@ -63,19 +63,26 @@ bool folder_usable(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-DWORD load_book(PhoneBook& book) {
+// A file of the folder: its text, or "" when it is not there; a number
+// when the folder or the file cannot be read.
+DWORD read_folder_file(const char* name, std::string& text) {
   const Service& s = service();
   if (!folder_usable(s.folder)) return error::kFolderUnusable;
-  std::string text;
-  switch (read_file(s.folder + "/phonebook", text)) {
+  switch (read_file(s.folder + "/" + name, text)) {
     case Read::kMissing:
-      book.clear();
+      text.clear();
       return error::kNone;
     case Read::kFailed:
       return error::kFolderUnusable;
     case Read::kOk:
       break;
   }
+  return error::kNone;
+}
+
+DWORD load_book(PhoneBook& book) {
+  std::string text;
+  if (const DWORD e = read_folder_file("phonebook", text)) return e;
   auto parsed = read_phone_book(text);
   if (!parsed) return error::kPhoneBookDamaged;
   book = std::move(*parsed);
@@ -106,18 +113,8 @@ DWORD save_book(const PhoneBook& book) {
 }
 
 DWORD load_devices(std::vector<Device>& devices) {
-  const Service& s = service();
-  if (!folder_usable(s.folder)) return error::kFolderUnusable;
   std::string text;
-  switch (read_file(s.folder + "/devices", text)) {
-    case Read::kMissing:
-      devices.clear();
-      return error::kNone;
-    case Read::kFailed:
-      return error::kFolderUnusable;
-    case Read::kOk:
-      break;
-  }
+  if (const DWORD e = read_folder_file("devices", text)) return e;
   auto parsed = read_devices(text);
   if (!parsed) return error::kDevicesDamaged;
   devices = std::move(*parsed);

@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include "comwire/tests/random_number.h"
+
 namespace {
 
 using comwire::BigNumber;
@@ -68,15 +70,7 @@ Ref ref_mul_mod(const BigNumber& a, const BigNumber& b) {
   return r;
 }
 
-BigNumber random_number(std::mt19937& rng) {
-  BigNumber n;
-  for (auto& d : n.digits) d = static_cast<std::uint32_t>(rng());
-  // Leading zero digits and zero digits in between, now and then.
-  const int lead = static_cast<int>(rng() % 40);
-  for (int i = 0; i < lead && i < 32; ++i) n.digits[i] = 0;
-  if (rng() % 3 == 0) n.digits[rng() % 32] = 0;
-  return n;
-}
+using comwire_test::random_number;
 
 BigNumber prime_minus(std::uint32_t k) {
   BigNumber d;

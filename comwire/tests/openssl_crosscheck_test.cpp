@@ -14,6 +14,7 @@
 #include "comwire/big_number.h"
 #include "comwire/handshake.h"
 #include "comwire/sha256.h"
+#include "comwire/tests/random_number.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ BigNumber from_bn(const BIGNUM* n) {
   return r;
 }
 
-BigNumber random_number(std::mt19937& rng) {
-  BigNumber n;
-  for (auto& d : n.digits) d = static_cast<std::uint32_t>(rng());
-  const int lead = static_cast<int>(rng() % 40);
-  for (int i = 0; i < lead && i < 32; ++i) n.digits[i] = 0;
-  return n;
-}
+using comwire_test::random_number;
 
 TEST(OpenSslCrossCheck, Sha256EveryLengthUpTo200) {
   std::vector<std::uint8_t> data(200);
