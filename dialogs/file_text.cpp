@@ -20,6 +20,12 @@ long long read_file_text(const std::filesystem::path& path, std::string& text) {
   char chunk[8192];
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+  // A read error (a directory, a failing disk) is not the end of the file:
+  // half a file must not pass for the whole of it.
+  if (std::ferror(file.get())) {
+    text.clear();
+    return -1;
+  }
   return static_cast<long long>(text.size());
 }
 

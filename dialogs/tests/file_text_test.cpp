@@ -15,6 +15,14 @@ TEST(FileText, MissingFileReadsAsFailureAndEmptiesTheText) {
   EXPECT_EQ(text, "");
 }
 
+TEST(FileText, UnreadableFileReadsAsFailure) {
+  // A directory opens for reading on Linux, but every read of it fails.
+  ScratchDir dir;
+  std::string text = "left over";
+  EXPECT_EQ(dialogs::read_file_text(dir.path(), text), -1);
+  EXPECT_EQ(text, "");
+}
+
 TEST(FileText, WriteAndReadKeepEveryByte) {
   ScratchDir dir;
   const std::string bytes("line\r\nnul\0here\xff\n", 16);

@@ -1,0 +1,59 @@
+// Splits an arbitrary request file, reads its selector, builds the event
+// record from its fields (the first field doubling as subject and notes) and
+// checks that the calendar reads exactly one well-formed record back.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dialogs/record_text.h"
+#include "tarntooutlook/core/reminder_text.h"
+#include "tarntooutlook/core/request.h"
+#include "twcalendar/store/event_record.h"
+
+namespace {
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+void check_field(const std::string& field) {
+  require(field.find('\n') == std::string::npos);
+  if (!field.empty()) {
+    const char last = field.back();
+    require(last != ' ' && (last < '\t' || last > '\r'));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const t2o::Request r = t2o::split_request(bytes);
+  std::size_t total = 0;
+  for (const std::string* field : {&r.selector, &r.name, &r.street, &r.city, &r.state, &r.zip,
+                                   &r.email, &r.home_phone, &r.business_phone}) {
+    check_field(*field);
+    total += field->size();
+  }
+  require(total <= size);
+  const int selector = t2o::selector_value(r.selector);
+  (void)t2o::probes_outlook(selector);
+
+  // The due moment comes from the input too, within what the pickers allow.
+  const t2o::Moment due{2000 + static_cast<int>(size % 100), 1 + static_cast<int>(size % 12),
+                        1 + static_cast<int>(size % 28),     static_cast<int>(size % 24),
+                        static_cast<int>(size % 60),         0};
+  const std::string description =
+      t2o::reminder_description(r.selector, r.name, r.home_phone, r.email);
+  const auto record = t2o::event_record({due, r.selector, 30, description});
+  require(record.has_value());
+  require(dialogs::is_single_record(*record));
+  require(record->find('\r') == std::string::npos);
+  const std::string_view body = std::string_view(*record).substr(1);
+  require(twcal::record_stamp(body).has_value());
+  require(twcal::kind_letter(body) == twcal::kEventLetter);
+  require(twcal::lead_minutes(body) == 30);
+  (void)t2o::home_address(r.street, r.city, r.state, r.zip);
+  return 0;
+}

@@ -1,0 +1,43 @@
+// How the reminder dialog goes away. Normally it ends with a result; while an
+// automation client holds the program's automation object it only hides, and
+// the close is completed when that client lets go, so no invisible program
+// lingers.
+#pragma once
+
+#include <optional>
+
+namespace t2o {
+
+enum class DialogResult { ok, cancel };
+
+// The window side: the toolkit's dialog implements it.
+class DialogWindow {
+ public:
+  virtual ~DialogWindow() = default;
+  virtual void end(DialogResult result) = 0;
+  virtual void hide() = 0;
+};
+
+class DialogCloser {
+ public:
+  explicit DialogCloser(DialogWindow& window) : window_(window) {}
+
+  // Ends the dialog, or hides it while a proxy is linked. Only the first
+  // close counts: later ones find the dialog already on its way out.
+  void close(DialogResult result);
+
+  void link_proxy() { proxy_linked_ = true; }
+  // The proxy's last reference went: a close turned into a hide ends now.
+  void unlink_proxy();
+
+  bool proxy_linked() const { return proxy_linked_; }
+  bool closing() const { return ended_ || deferred_; }
+
+ private:
+  DialogWindow& window_;
+  bool proxy_linked_ = false;
+  bool ended_ = false;
+  std::optional<DialogResult> deferred_;
+};
+
+}  // namespace t2o
