@@ -30,9 +30,10 @@ void check_field(const std::string& field) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const t2o::Request r = t2o::split_request(bytes);
+  const t2o::ClientContact& c = r.client;
   std::size_t total = 0;
-  for (const std::string* field : {&r.selector, &r.name, &r.street, &r.city, &r.state, &r.zip,
-                                   &r.email, &r.home_phone, &r.business_phone}) {
+  for (const std::string* field : {&r.selector, &c.name, &c.street, &c.city, &c.state, &c.zip,
+                                   &c.email, &c.home_phone, &c.business_phone}) {
     check_field(*field);
     total += field->size();
   }
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         1 + static_cast<int>(size % 28),     static_cast<int>(size % 24),
                         static_cast<int>(size % 60),         0};
   const std::string description =
-      t2o::reminder_description(r.selector, r.name, r.home_phone, r.email);
+      t2o::reminder_description(r.selector, c.name, c.home_phone, c.email);
   const auto record = t2o::event_record({due, r.selector, 30, description});
   require(record.has_value());
   require(dialogs::is_single_record(*record));
@@ -54,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(twcal::record_stamp(body).has_value());
   require(twcal::kind_letter(body) == twcal::kEventLetter);
   require(twcal::lead_minutes(body) == 30);
-  (void)t2o::home_address(r.street, r.city, r.state, r.zip);
+  (void)t2o::home_address(c.street, c.city, c.state, c.zip);
   return 0;
 }

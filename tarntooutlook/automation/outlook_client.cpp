@@ -24,72 +24,79 @@ Variant text(std::string_view locale_text) {
   return Variant::string(to_automation_string(locale_text));
 }
 
-// The references an operation obtained, let go newest first.
-class Held {
+// One operation's conversation with Outlook: the application object,
+// logged on to the "MAPI" namespace with every argument left out (Outlook's
+// default profile), then the operation's own calls. The first failing call
+// is kept and every later call skipped, so the operation ends there; the
+// references obtained are let go newest first.
+class Operation {
  public:
-  Held() = default;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() { release_all(); }
-
-  // References stay valid: a deque does not move its elements on push_back.
-  const ObjectHandle& keep(ObjectHandle handle) {
-    handles_.push_back(std::move(handle));
-    return handles_.back();
+  explicit Operation(ObjectHandle application) : application_(keep(std::move(application))) {
+    namespace_ = &keep(object(application_, kGetNamespace, args(text(kMapiNamespace))));
+    call(*namespace_, kLogon,
+         args(Variant::missing(), Variant::missing(), Variant::missing(), Variant::missing()));
   }
-  void release_all() {
-    while (!handles_.empty()) {
-      handles_.back().release();
-      handles_.pop_back();
-    }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+  ~Operation() { release_all(); }
+
+  const ObjectHandle& name_space() const { return *namespace_; }
+
+  const ObjectHandle& create_item(int type) {
+    return keep(object(application_, kCreateItem, args(Variant::i4(type))));
+  }
+
+  void call(const ObjectHandle& target, const Member& member,
+            std::span<const Variant> arguments = {}) {
+    (void)result_of(target, member, arguments);
+  }
+
+  // Lets go of everything; the failure, if a call failed.
+  const std::optional<Invoked>& finish() {
+    release_all();
+    return failure_;
   }
 
  private:
-  std::deque<ObjectHandle> handles_;
-};
-
-// The calls of one operation. The first failure is kept and every later
-// call is skipped, so the operation ends at the call that failed.
-class Calls {
- public:
-  Variant call(const ObjectHandle& target, const Member& member, std::span<const Variant> args) {
+  Variant result_of(const ObjectHandle& target, const Member& member,
+                    std::span<const Variant> arguments) {
     if (failure_) return {};
-    Invoked result = target.invoke(member.id, member.kind, args);
+    Invoked result = target.invoke(member.id, member.kind, arguments);
     if (!result.ok()) {
       failure_ = std::move(result);
       return {};
     }
     return std::move(result.value);
   }
-  Variant call(const ObjectHandle& target, const Member& member) {
-    return call(target, member, {});
-  }
 
   // A call whose result must be an object.
   ObjectHandle object(const ObjectHandle& target, const Member& member,
-                      std::span<const Variant> args) {
-    Variant result = call(target, member, args);
+                      std::span<const Variant> arguments) {
+    Variant result = result_of(target, member, arguments);
     if (failure_) return {};
     ObjectHandle handle = result.take_object();
     if (!handle) failure_ = Invoked::failure(kTypeMismatch);
     return handle;
   }
 
-  const std::optional<Invoked>& failure() const { return failure_; }
+  // References stay valid: a deque does not move its elements on push_back.
+  const ObjectHandle& keep(ObjectHandle handle) {
+    held_.push_back(std::move(handle));
+    return held_.back();
+  }
 
- private:
+  void release_all() {
+    while (!held_.empty()) {
+      held_.back().release();
+      held_.pop_back();
+    }
+  }
+
+  std::deque<ObjectHandle> held_;
   std::optional<Invoked> failure_;
+  const ObjectHandle& application_;
+  const ObjectHandle* namespace_ = nullptr;
 };
-
-// GetNamespace("MAPI") and Logon with every argument left out, so Outlook
-// takes its default profile.
-const ObjectHandle& log_on(Calls& calls, Held& held, const ObjectHandle& application) {
-  const ObjectHandle& ns =
-      held.keep(calls.object(application, kGetNamespace, args(text(kMapiNamespace))));
-  calls.call(ns, kLogon,
-             args(Variant::missing(), Variant::missing(), Variant::missing(), Variant::missing()));
-  return ns;
-}
 
 }  // namespace
 
@@ -116,69 +123,55 @@ ObjectHandle OutlookClient::create_application(std::string_view absent) {
 }
 
 bool OutlookClient::probe() {
-  ObjectHandle created = create_application(kInstallOutlook);
-  if (!created) return false;
-  Held held;
-  Calls calls;
-  const ObjectHandle& application = held.keep(std::move(created));
-  log_on(calls, held, application);
-  held.release_all();
-  if (!calls.failure()) return true;
+  ObjectHandle application = create_application(kInstallOutlook);
+  if (!application) return false;
+  Operation op(std::move(application));
+  if (!reported(op.finish())) return true;
   // Outlook is there but refuses to work: as useless to this run as no Outlook.
-  messages_.tell(outlook_error_text(calls.failure()->status, calls.failure()->description));
   cancel_dialog_();
   return false;
 }
 
 int OutlookClient::create_appointment(const AppointmentRequest& request) {
-  ObjectHandle created = create_application(kOutlookNotSetUp);
-  if (!created) return 0;
-  Held held;
-  Calls calls;
-  const ObjectHandle& application = held.keep(std::move(created));
-  const ObjectHandle& ns = log_on(calls, held, application);
-  const ObjectHandle& item =
-      held.keep(calls.object(application, kCreateItem, args(Variant::i4(kAppointmentItem))));
-  calls.call(item, kStart, args(Variant::date(to_automation_date(request.start))));
-  calls.call(item, kSubject, args(text(request.subject)));
-  calls.call(item, kBody, args(text(request.body)));
-  calls.call(item, kReminderMinutes, args(Variant::i4(request.lead_minutes)));
-  calls.call(item, kReminderSet, args(Variant::boolean(true)));
-  calls.call(item, kSave);
-  calls.call(ns, kLogoff);
-  held.release_all();
-  if (!calls.failure()) return 1;
-  messages_.tell(outlook_error_text(calls.failure()->status, calls.failure()->description));
-  return 0;
+  ObjectHandle application = create_application(kOutlookNotSetUp);
+  if (!application) return 0;
+  Operation op(std::move(application));
+  const ObjectHandle& item = op.create_item(kAppointmentItem);
+  op.call(item, kStart, args(Variant::date(to_automation_date(request.start))));
+  op.call(item, kSubject, args(text(request.subject)));
+  op.call(item, kBody, args(text(request.body)));
+  op.call(item, kReminderMinutes, args(Variant::i4(request.lead_minutes)));
+  op.call(item, kReminderSet, args(Variant::boolean(true)));
+  op.call(item, kSave);
+  op.call(op.name_space(), kLogoff);
+  return reported(op.finish()) ? 0 : 1;
 }
 
 int OutlookClient::create_contact(const ContactRequest& request) {
-  ObjectHandle created = create_application(kOutlookNotSetUp);
-  if (!created) return 0;
-  Held held;
-  Calls calls;
-  const ObjectHandle& application = held.keep(std::move(created));
-  log_on(calls, held, application);
-  const ObjectHandle& item =
-      held.keep(calls.object(application, kCreateItem, args(Variant::i4(kContactItem))));
+  ObjectHandle application = create_application(kOutlookNotSetUp);
+  if (!application) return 0;
+  Operation op(std::move(application));
+  const ObjectHandle& item = op.create_item(kContactItem);
   const bool wanted = !request.name.empty() && request.add_contact;
   if (wanted) {
-    calls.call(item, kFullName, args(text(request.name)));
-    calls.call(item, kHomePhone, args(text(request.home_phone)));
-    calls.call(item, kBusinessPhone, args(text(request.business_phone)));
-    calls.call(item, kEmail1Address, args(text(request.email)));
-    calls.call(item, kHomeAddress,
-               args(text(home_address(request.street, request.city, request.state, request.zip))));
-    calls.call(item, kCategories, args(text(kContactCategory)));
-    calls.call(item, kSave);
+    op.call(item, kFullName, args(text(request.name)));
+    op.call(item, kHomePhone, args(text(request.home_phone)));
+    op.call(item, kBusinessPhone, args(text(request.business_phone)));
+    op.call(item, kEmail1Address, args(text(request.email)));
+    op.call(item, kHomeAddress,
+            args(text(home_address(request.street, request.city, request.state, request.zip))));
+    op.call(item, kCategories, args(text(kContactCategory)));
+    op.call(item, kSave);
   }
-  // An unsaved contact is simply dropped with its reference.
-  held.release_all();
-  if (calls.failure()) {
-    messages_.tell(outlook_error_text(calls.failure()->status, calls.failure()->description));
-    return 0;
-  }
+  // An unwanted contact is dropped unsaved with its reference; no Logoff here.
+  if (reported(op.finish())) return 0;
   return wanted ? 1 : 0;
+}
+
+bool OutlookClient::reported(const std::optional<Invoked>& failure) {
+  if (!failure) return false;
+  messages_.tell(outlook_error_text(failure->status, failure->description));
+  return true;
 }
 
 }  // namespace t2o::automation

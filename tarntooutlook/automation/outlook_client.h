@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dialogs/prompter.h"
@@ -28,6 +29,8 @@ class OutlookClient final : public OutlookOperations {
  private:
   // The application object, or empty after telling `absent` and cancelling.
   ObjectHandle create_application(std::string_view absent);
+  // Tells the user what Outlook reported; false when nothing failed.
+  bool reported(const std::optional<Invoked>& failure);
 
   const Registry& registry_;
   dialogs::Messages messages_;

@@ -8,7 +8,7 @@ namespace {
 constexpr char16_t kReplacement = u'\uFFFD';
 
 void append_utf16(std::u16string& out, char32_t c) {
-  if (c >= 0xD800 && c <= 0xDFFF) {
+  if (is_surrogate(c)) {
     out += kReplacement;
   } else if (c < 0x10000) {
     out += static_cast<char16_t>(c);
@@ -61,6 +61,13 @@ ObjectHandle Variant::take_object() {
   return {};
 }
 
+char32_t next_code_point(std::u16string_view text, std::size_t& at) {
+  const char32_t c = text[at++];
+  if (c >= 0xD800 && c <= 0xDBFF && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF)
+    return 0x10000 + ((c - 0xD800) << 10) + (text[at++] - 0xDC00);
+  return c;
+}
+
 std::u16string to_automation_string(std::string_view text) {
   std::u16string out;
   std::mbstate_t state{};
@@ -84,13 +91,9 @@ std::string from_automation_string(std::u16string_view text) {
   std::string out;
   std::mbstate_t state{};
   char bytes[MB_LEN_MAX];
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = next_code_point(text, at);
+    if (is_surrogate(c)) {
       out += '?';
       continue;
     }

@@ -87,6 +87,11 @@ struct Invoked {
   }
 };
 
+// The character of `text` at `at`, a surrogate pair joined; `at` moves past
+// it. A surrogate without its partner comes back as it is.
+char32_t next_code_point(std::u16string_view text, std::size_t& at);
+inline bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 // Text in the locale's multibyte encoding to automation strings and back.
 // Bytes the locale cannot decode become U+FFFD; characters it cannot encode
 // become '?'.

@@ -35,14 +35,7 @@ StartOutcome ReminderFlow::start() {
   }
   selector_text_ = request->selector;
   selector_ = selector_value(selector_text_);
-  form_.name = request->name;
-  form_.street = request->street;
-  form_.city = request->city;
-  form_.state = request->state;
-  form_.zip = request->zip;
-  form_.email = request->email;
-  form_.home_phone = request->home_phone;
-  form_.business_phone = request->business_phone;
+  form_.client = request->client;
   form_.interval.select(kStartInterval);
   if (probes_outlook(selector_) && !services_.outlook.probe()) return StartOutcome::outlook_absent;
   return StartOutcome::running;
@@ -62,26 +55,29 @@ CreateOutcome ReminderFlow::create_reminder() {
   return outcome;
 }
 
+// The appointment's body and the drop record's description alike.
+std::string ReminderFlow::description() const {
+  const ClientContact& c = form_.client;
+  return reminder_description(form_.notes, c.name, c.home_phone, c.email);
+}
+
 CreateOutcome ReminderFlow::to_outlook() {
-  const std::string body =
-      reminder_description(form_.notes, form_.name, form_.home_phone, form_.email);
+  const ClientContact& c = form_.client;
   const int appointment = services_.outlook.create_appointment(
-      {form_.due, form_.interval.minutes(), form_.subject, body});
+      {form_.due, form_.interval.minutes(), form_.subject, description()});
   int contact = 0;
   if (form_.add_contact)
-    contact = services_.outlook.create_contact(
-        {form_.add_contact, form_.name, form_.street, form_.city, form_.state, form_.zip,
-         form_.home_phone, form_.business_phone, form_.email});
+    contact =
+        services_.outlook.create_contact({form_.add_contact, c.name, c.street, c.city, c.state,
+                                          c.zip, c.home_phone, c.business_phone, c.email});
   if (appointment == 1) messages_.tell(kOutlookCalendarDone);
   if (contact == 1) messages_.tell(kOutlookContactsDone);
   return CreateOutcome::done;
 }
 
 CreateOutcome ReminderFlow::to_calendar() {
-  const std::string description =
-      reminder_description(form_.notes, form_.name, form_.home_phone, form_.email);
   const std::optional<std::string> record =
-      event_record({form_.due, form_.subject, form_.interval.minutes(), description});
+      event_record({form_.due, form_.subject, form_.interval.minutes(), description()});
   // Only the new record is appended: the drop file keeps what the calendar
   // has not taken yet, so writing the whole pending text would double it.
   if (!record || !services_.drop(*record)) {

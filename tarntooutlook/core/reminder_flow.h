@@ -15,6 +15,7 @@
 #include "tarntooutlook/core/intervals.h"
 #include "tarntooutlook/core/moment.h"
 #include "tarntooutlook/core/outlook_operations.h"
+#include "tarntooutlook/core/request.h"
 
 namespace t2o {
 
@@ -27,14 +28,7 @@ DropWriter drop_file_writer(std::filesystem::path path);
 struct ReminderForm {
   std::string subject;
   std::string notes;
-  std::string name;
-  std::string street;
-  std::string city;
-  std::string state;
-  std::string zip;
-  std::string email;
-  std::string home_phone;
-  std::string business_phone;
+  ClientContact client;
   bool add_contact = false;
   IntervalChoice interval;
   Moment due;
@@ -88,6 +82,7 @@ class ReminderFlow {
  private:
   CreateOutcome to_outlook();
   CreateOutcome to_calendar();
+  std::string description() const;
   void set_due(const Moment& due);
 
   ReminderServices services_;

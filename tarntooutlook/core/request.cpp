@@ -19,10 +19,10 @@ std::string trim_trailing_space(std::string_view text) {
 
 Request split_request(std::string_view bytes) {
   Request request;
+  ClientContact& c = request.client;
   std::string* const fields[kRequestFieldCount] = {
-      &request.selector, &request.name,       &request.street,
-      &request.city,     &request.state,      &request.zip,
-      &request.email,    &request.home_phone, &request.business_phone};
+      &request.selector, &c.name,       &c.street,        &c.city, &c.state, &c.zip,
+      &c.email,          &c.home_phone, &c.business_phone};
   std::size_t at = 0;
   for (std::string* field : fields) {
     const std::size_t lf = bytes.find('\n', at);

@@ -15,8 +15,8 @@ inline constexpr std::string_view kRequestFilePath = "tmp/reminder";
 
 inline constexpr int kRequestFieldCount = 9;
 
-struct Request {
-  std::string selector;  // line 1: where the reminder goes (see selector_value)
+// Who the reminder is about, as the request gives it and the dialog shows it.
+struct ClientContact {
   std::string name;
   std::string street;
   std::string city;
@@ -25,6 +25,11 @@ struct Request {
   std::string email;
   std::string home_phone;
   std::string business_phone;
+};
+
+struct Request {
+  std::string selector;  // line 1: where the reminder goes (see selector_value)
+  ClientContact client;  // lines 2 to 9, in this order
 };
 
 // Splits the file's bytes into the nine fields, in file order. Each field

@@ -98,7 +98,7 @@ TEST(OutlookCalls, AppointmentAndContact) {
 TEST(OutlookCalls, ContactWithoutANameIsDroppedUnsaved) {
   OutlookRun run;
   run.flow->form().add_contact = true;
-  run.flow->form().name = "";
+  run.flow->form().client.name = "";
   run.flow->create_reminder();
   const Strings& log = run.recorder.log();
   const Strings tail(log.end() - 7, log.end());
@@ -111,7 +111,8 @@ TEST(OutlookCalls, ContactWithoutANameIsDroppedUnsaved) {
 TEST(OutlookCalls, ValuesPassedAsTheyAre) {
   OutlookRun run;
   run.flow->form().add_contact = true;
-  run.flow->form().city = run.flow->form().state = run.flow->form().zip = "";
+  t2o::ClientContact& client = run.flow->form().client;
+  client.city = client.state = client.zip = "";
   run.flow->form().subject = "a~b";  // Outlook takes user text unchanged
   run.flow->form().interval.select(11);
   run.flow->pickers_changed({2007, 1, 2, 0, 0, 0}, {1999, 9, 9, 23, 59, 59});

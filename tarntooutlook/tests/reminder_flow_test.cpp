@@ -25,10 +25,11 @@ TEST(ReminderStart, FillsTheFormFromTheRequest) {
   ReminderRun run(request_file("0"));
   ASSERT_EQ(run.flow->start(), StartOutcome::running);
   const t2o::ReminderForm& form = run.flow->form();
-  EXPECT_EQ((Strings{form.name, form.street, form.city, form.state, form.zip, form.email,
-                     form.home_phone, form.business_phone}),
-            (Strings{"Jo Doe", "1 Main St", "Springfield", "IL", "62701", "jo@example.com",
-                     "555-0100", "555-0199"}));
+  const t2o::ClientContact& c = form.client;
+  EXPECT_EQ(
+      (Strings{c.name, c.street, c.city, c.state, c.zip, c.email, c.home_phone, c.business_phone}),
+      (Strings{"Jo Doe", "1 Main St", "Springfield", "IL", "62701", "jo@example.com", "555-0100",
+               "555-0199"}));
   EXPECT_EQ(form.subject, "");
   EXPECT_EQ(form.notes, "");
   EXPECT_FALSE(form.add_contact);
@@ -89,7 +90,7 @@ TEST(CreateReminder, AnEmptySubjectKeepsEverything) {
   EXPECT_TRUE(run.prompter.shown[0].to_foreground);
   EXPECT_EQ(run.prompter.shown[0].caption, t2o::kAppName);
   EXPECT_EQ(run.flow->form().notes, "keep me");
-  EXPECT_EQ(run.flow->form().name, "Jo Doe");
+  EXPECT_EQ(run.flow->form().client.name, "Jo Doe");
   EXPECT_EQ(run.flow->form().interval.position(), 0u);
   EXPECT_FALSE(std::filesystem::exists(run.drop_file()));
   EXPECT_TRUE(run.window.events.empty());

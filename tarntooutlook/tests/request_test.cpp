@@ -14,8 +14,9 @@ using namespace std::string_literals;
 using t2o::Request;
 
 std::vector<std::string> fields_of(const Request& r) {
-  return {r.selector, r.name,  r.street,     r.city,          r.state,
-          r.zip,      r.email, r.home_phone, r.business_phone};
+  const t2o::ClientContact& c = r.client;
+  return {r.selector, c.name,  c.street,     c.city,          c.state,
+          c.zip,      c.email, c.home_phone, c.business_phone};
 }
 
 struct SplitCase {
@@ -58,7 +59,7 @@ TEST(RequestSplit, ReadingFailsOnlyWhenTheFileCannotBeRead) {
   testsupport::write_file(dir / "reminder", std::string_view("0\nJo\n"));
   const auto request = t2o::read_request(dir / "reminder");
   ASSERT_TRUE(request);
-  EXPECT_EQ(request->name, "Jo");
+  EXPECT_EQ(request->client.name, "Jo");
 }
 
 TEST(Selector, ReadsAsAtoiDoes) {

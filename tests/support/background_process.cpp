@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/process.h"
+
 namespace testsupport {
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
@@ -33,11 +35,7 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
       else
         setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
     }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    exec_or_exit(argv);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -129,15 +129,7 @@ std::string utf8_quoted(const std::u16string& text) {
       out += static_cast<char>(0x80 | (c & 0x3F));
     }
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    put(c);
-  }
+  for (std::size_t at = 0; at < text.size();) put(next_code_point(text, at));
   return out + "\"";
 }
 
