@@ -2,9 +2,13 @@
 
 namespace t2o {
 
+DialogCloser::~DialogCloser() {
+  if (proxy_) proxy_->dialog_gone();
+}
+
 void DialogCloser::close(DialogResult result) {
   if (ended_) return;
-  if (proxy_linked_) {
+  if (proxy_) {
     if (!deferred_) deferred_ = result;
     window_.hide();
     return;
@@ -14,7 +18,7 @@ void DialogCloser::close(DialogResult result) {
 }
 
 void DialogCloser::unlink_proxy() {
-  proxy_linked_ = false;
+  proxy_ = nullptr;
   if (!deferred_ || ended_) return;
   const DialogResult result = *deferred_;
   deferred_.reset();

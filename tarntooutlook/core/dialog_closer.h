@@ -18,24 +18,37 @@ class DialogWindow {
   virtual void hide() = 0;
 };
 
+// The automation proxy's side of the link: told when the dialog goes first.
+class LinkedProxy {
+ public:
+  virtual void dialog_gone() = 0;
+
+ protected:
+  ~LinkedProxy() = default;
+};
+
 class DialogCloser {
  public:
   explicit DialogCloser(DialogWindow& window) : window_(window) {}
+  // The dialog is going away: a proxy still linked must not reach it.
+  ~DialogCloser();
+  DialogCloser(const DialogCloser&) = delete;
+  DialogCloser& operator=(const DialogCloser&) = delete;
 
   // Ends the dialog, or hides it while a proxy is linked. Only the first
   // close counts: later ones find the dialog already on its way out.
   void close(DialogResult result);
 
-  void link_proxy() { proxy_linked_ = true; }
+  void link_proxy(LinkedProxy& proxy) { proxy_ = &proxy; }
   // The proxy's last reference went: a close turned into a hide ends now.
   void unlink_proxy();
 
-  bool proxy_linked() const { return proxy_linked_; }
+  bool proxy_linked() const { return proxy_ != nullptr; }
   bool closing() const { return ended_ || deferred_; }
 
  private:
   DialogWindow& window_;
-  bool proxy_linked_ = false;
+  LinkedProxy* proxy_ = nullptr;
   bool ended_ = false;
   std::optional<DialogResult> deferred_;
 };

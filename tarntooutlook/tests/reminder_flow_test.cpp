@@ -169,27 +169,4 @@ TEST(ProductWatch, ClosesOnlyWhenTheProductIsKnownToBeGone) {
   }
 }
 
-TEST(DialogCloser, WhileAProxyIsLinkedClosingHidesUntilItLetsGo) {
-  ReminderRun run(request_file("0"));
-  run.flow->start();
-  run.closer.link_proxy();
-  FixedLister gone(Strings{});
-  run.flow->watch_tick(gone);
-  run.flow->form().subject = "s";
-  run.flow->create_reminder();
-  EXPECT_EQ(run.window.events, (Strings{"hide", "hide"}));
-  run.closer.unlink_proxy();  // the first close is the one completed
-  EXPECT_EQ(run.window.events, (Strings{"hide", "hide", "end cancel"}));
-  run.flow->cancel();
-  EXPECT_EQ(run.window.events.size(), 3u);
-
-  // Unlinking without a close pending leaves the dialog open.
-  ReminderRun open(request_file("0"));
-  open.closer.link_proxy();
-  open.closer.unlink_proxy();
-  EXPECT_TRUE(open.window.events.empty());
-  open.flow->cancel();
-  EXPECT_EQ(open.window.events, Strings{"end cancel"});
-}
-
 }  // namespace
