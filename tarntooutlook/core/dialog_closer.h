@@ -44,7 +44,6 @@ class DialogCloser {
   void unlink_proxy();
 
   bool proxy_linked() const { return proxy_ != nullptr; }
-  bool closing() const { return ended_ || deferred_; }
 
  private:
   DialogWindow& window_;
