@@ -80,7 +80,12 @@ class CEventStore::Batch {
     if (record.empty() || record.front() != kRecordSeparator) return nullptr;
     const auto stamp = record_stamp(record.substr(1));
     if (!stamp) return nullptr;
-    if (stamp->year == owner_.current_.year) return &owner_.current_;
+    if (stamp->year == owner_.current_.year) {
+      // Holding nothing, an unreadable year costs nothing to read again, and
+      // the trouble may be over.
+      if (!owner_.current_.readable()) owner_.current_ = owner_.read_year(stamp->year);
+      return &owner_.current_;
+    }
     auto found = others_.find(stamp->year);
     if (found == others_.end())
       found = others_.emplace(stamp->year, owner_.take_year(stamp->year)).first;
