@@ -91,7 +91,8 @@ std::vector<UnreadableCase> unreadable_cases() {
          const auto template_record = event("200612251200", "Enter Subject", 0);
          return !store.apply_edit(save_edit(template_record, kNew, false, false, false)).status;
        }},
-      {"import", 2006,
+      {"import",
+       2006,
        [](CEventStore& store, const fs::path& dir) {
          testsupport::write_file(dir / "tmp/twreminder", "~" + kDropped);
          const bool took = store.import_drop_file();
@@ -150,8 +151,8 @@ TEST_F(StoreTest, YearFileWhoseReadFailsIsNotAnEmptyYear) {
   // It opens, but every read of it fails (EISDIR), as with an I/O error.
   fs::create_directories(year_path(2006));
   auto store = open_store();
-  EXPECT_EQ(store->status(), (twcal::StoreStatus{StoreProblem::unreadable_year, year_path(2006),
-                                                 EISDIR}));
+  EXPECT_EQ(store->status(),
+            (twcal::StoreStatus{StoreProblem::unreadable_year, year_path(2006), EISDIR}));
   EXPECT_FALSE(store->insert("~" + kNew));
   EXPECT_TRUE(fs::is_directory(year_path(2006)));
   EXPECT_TRUE(fs::is_empty(year_path(2006)));
@@ -283,10 +284,11 @@ TEST_F(StoreTest, FiltersByDateCompareParsedStamps) {
 
   // A year below 1000 has stamps shorter than twelve digits; its file is
   // damaged by definition, and nothing in it belongs to any day.
-  testsupport::write_file(year_path(999), "dt0001\t99906151200 EVENT\nShort\n99906151300 0\n"
-                                          "dt0002\t" +
-                                              event("200606310900", "Not a day", 0) +
-                                              "dt0003\t" + event("200606300900", "2006", 0));
+  testsupport::write_file(year_path(999),
+                          "dt0001\t99906151200 EVENT\nShort\n99906151300 0\n"
+                          "dt0002\t" +
+                              event("200606310900", "Not a day", 0) + "dt0003\t" +
+                              event("200606300900", "2006", 0));
   ASSERT_TRUE(store->load_year(999));
   EXPECT_EQ(store->month_events(999, 6), twcal::MonthEvents(30));
   EXPECT_EQ(store->month_events(20, 6), twcal::MonthEvents(30));
