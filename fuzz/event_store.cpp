@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/record_text.h"
 #include "twcalendar/store/event_record.h"
 #include "twcalendar/store/year_file.h"
 #include "twcalendar/store/year_store.h"
@@ -68,7 +69,7 @@ std::vector<std::string> records_of(std::string_view store) {
 // every record but the last ends in LF and no text looks like a tag.
 void check_year_file_round_trip(std::string_view store) {
   if (store.empty() || store.front() != '~' || store.back() != '~' ||
-      store.find("dt") != std::string_view::npos)
+      store.find(dialogs::kYearFileTagPrefix) != std::string_view::npos)
     return;
   const std::size_t last = store.size() - 1;
   for (std::size_t at = store.find('~', 1); at < last; at = store.find('~', at + 1))
