@@ -49,16 +49,31 @@ bool still_at_path(int fd, const std::filesystem::path& path) {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Gives `from` the name `to` through a second link, failing with EEXIST
-// when `to` exists. 0 or the errno of the failure.
+bool rename_cannot_refuse_to_replace(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Gives `from` the name `to` through a second link and removes the first,
+// failing with EEXIST when `to` exists. 0 or the errno of the failure.
 int move_by_link(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   if (::unlink(from.c_str()) != 0) {
     const int error = errno;
-    ::unlink(to.c_str());  // one file under two names would be imported twice
+    // One drop file under two names would be imported twice; taking the new
+    // name away again leaves it, and anything appended meanwhile, at `from`.
+    ::unlink(to.c_str());
     return error;
   }
   return 0;
+}
+
+// Gives the file at `from` the name `to` as well, unless `to` exists: by
+// renaming it where the file system can refuse to replace, else by a second
+// link that leaves `from` in place. 0 or the errno of the failure.
+int add_name_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!rename_cannot_refuse_to_replace(errno)) return errno;
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Gives `from` the name `to` unless `to` exists. 0 or the errno of the
@@ -66,7 +81,7 @@ int move_by_link(const std::filesystem::path& from, const std::filesystem::path&
 // replacing, it links and unlinks instead.
 int move_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (!rename_cannot_refuse_to_replace(errno)) return errno;
   return move_by_link(from, to);
 }
 
@@ -99,11 +114,16 @@ Created create_with_record(const std::filesystem::path& drop_file, std::string_v
       if (errno == EEXIST) continue;
       return Created::failed;
     }
-    const bool written = platform::write_all(file.get(), record) && file.close();
-    const int moved = written ? move_no_replace(fresh, drop_file) : -1;
-    ::unlink(fresh.c_str());  // only left when it was not moved
-    if (moved == 0) return Created::created;
-    return moved == EEXIST ? Created::exists : Created::failed;
+    if (!platform::write_all(file.get(), record) || !file.close()) {
+      ::unlink(fresh.c_str());
+      return Created::failed;
+    }
+    // Once it has the drop file's name, writers may append to it: from then
+    // on only its own name is taken away, never the drop file's.
+    const int placed = add_name_no_replace(fresh, drop_file);
+    ::unlink(fresh.c_str());  // still there unless it was renamed
+    if (placed == 0) return Created::created;
+    return placed == EEXIST ? Created::exists : Created::failed;
   }
   return Created::failed;
 }
