@@ -15,11 +15,11 @@ TEST(FileText, MissingFileReadsAsFailureAndEmptiesTheText) {
   EXPECT_EQ(text, "");
 }
 
-TEST(FileText, UnreadableFileReadsAsFailure) {
-  // A directory opens for reading on Linux, but every read of it fails.
+TEST(FileText, FileThatFailsToReadIsNotPassedOffAsEmpty) {
   ScratchDir dir;
+  std::filesystem::create_directory(dir / "f");  // opens, but every read fails
   std::string text = "left over";
-  EXPECT_EQ(dialogs::read_file_text(dir.path(), text), -1);
+  EXPECT_EQ(dialogs::read_file_text(dir / "f", text), -1);
   EXPECT_EQ(text, "");
 }
 
