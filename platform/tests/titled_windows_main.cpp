@@ -1,13 +1,15 @@
 // Shows windows on an X display for the window-title tests, the way different
 // desktops present them, then waits until its standard input ends.
 //
-//   titled_windows DISPLAY plain        two top-level windows, WM_NAME only:
-//                                       "Tarnwell 2006" and "M\xfcller" (Latin-1)
-//   titled_windows DISPLAY framed       an untitled frame holding a client with
-//                                       WM_STATE, _NET_WM_NAME "Tarnwell 2006 –
-//                                       Kunde" and WM_NAME "old name"
-//   titled_windows DISPLAY client-list  "Tarnwell 2006" listed in the root's
-//                                       _NET_CLIENT_LIST, "Unlisted" not
+//   titled_windows plain        two top-level windows, WM_NAME only:
+//                               "Tarnwell 2006" and "M\xfcller" (Latin-1)
+//   titled_windows framed       an untitled frame holding a client with
+//                               WM_STATE, _NET_WM_NAME "Tarnwell 2006 – Kunde"
+//                               and WM_NAME "old name"
+//   titled_windows client-list  "Tarnwell 2006" listed in the root's
+//                               _NET_CLIENT_LIST, "Unlisted" not
+//
+// on the display $DISPLAY names.
 //
 // Prints "ready" once the server has everything, and "gone" after it has
 // destroyed the windows again (and removed the client list).
@@ -59,15 +61,15 @@ void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nul
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 2) return 2;
   int screen_number = 0;
-  c = xcb_connect(argv[1], &screen_number);
+  c = xcb_connect(nullptr, &screen_number);
   if (xcb_connection_has_error(c)) return 3;
   auto roots = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screen_number; ++i) xcb_screen_next(&roots);
   screen = roots.data;
 
-  const std::string_view scene = argv[2];
+  const std::string_view scene = argv[1];
   std::vector<xcb_window_t> made;
   xcb_atom_t client_list = XCB_ATOM_NONE;
   if (scene == "plain") {

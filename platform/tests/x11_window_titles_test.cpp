@@ -21,7 +21,7 @@ bool has(const Strings& titles, std::string_view title) {
 class Scene {
  public:
   Scene(const testsupport::XvfbDisplay& display, const char* scene)
-      : client_({TITLED_WINDOWS, display.name(), scene}) {
+      : client_({TITLED_WINDOWS, scene}, {"DISPLAY=" + display.name()}) {
     EXPECT_EQ(client_.read_line(), "ready");
   }
   // Destroys the windows and waits until the server has.
