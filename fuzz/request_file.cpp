@@ -1,12 +1,18 @@
 // Splits an arbitrary request file, reads its selector, builds the event
 // record from its fields (the first field doubling as subject and notes) and
-// checks that the calendar reads exactly one well-formed record back.
+// checks that the calendar reads exactly one well-formed record back; then
+// hands the same fields to the Outlook operations, against the recording
+// Outlook, in a UTF-8 locale so every byte goes through the conversion.
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "dialogs/record_text.h"
+#include "dialogs/testing/scripted_prompter.h"
+#include "tarntooutlook/automation/outlook_client.h"
+#include "tarntooutlook/automation/testing/recording_outlook.h"
 #include "tarntooutlook/core/reminder_text.h"
 #include "tarntooutlook/core/request.h"
 #include "twcalendar/store/event_record.h"
@@ -55,6 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(twcal::record_stamp(body).has_value());
   require(twcal::kind_letter(body) == twcal::kEventLetter);
   require(twcal::lead_minutes(body) == 30);
-  (void)t2o::home_address(c.street, c.city, c.state, c.zip);
+
+  static const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  (void)utf8;
+  t2o::automation::Registry registry;
+  t2o::automation::RecordingOutlook outlook;
+  outlook.install(registry);
+  dialogs::ScriptedPrompter prompter;
+  int cancelled = 0;
+  t2o::automation::OutlookClient client(registry, prompter, [&] { ++cancelled; });
+  require(client.create_appointment({due, 30, r.selector, description}) == 1);
+  require(client.create_contact({true, c.name, c.street, c.city, c.state, c.zip, c.home_phone,
+                                 c.business_phone, c.email}) == (c.name.empty() ? 0 : 1));
+  require(outlook.live_objects() == 0 && cancelled == 0 && prompter.shown.empty());
   return 0;
 }
