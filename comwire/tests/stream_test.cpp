@@ -5,6 +5,7 @@
 #include <netdb.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 
 #include "comwire/sockets.h"
@@ -238,6 +239,24 @@ TEST(SocketNumbers, ResolverAndSystemErrors) {
   EXPECT_EQ(comwire::net::winsock_error_from_errno(EHOSTUNREACH), 10065);
   EXPECT_EQ(comwire::net::winsock_error_from_errno(EMFILE), 10024);
   EXPECT_EQ(comwire::net::winsock_error_from_errno(EACCES), 10013);
+}
+
+}  // namespace
+
+namespace {
+
+// What the host registers from comwire's tables: the session and stream
+// subroutines under their numbers (the transfer link's come with it).
+TEST(ComwireLinkage, SubroutinesAndNumbers) {
+  host::Host host;
+  host.load(TW_LIB_DIR "/comwire.so");
+  const std::map<std::string, std::uint32_t> expected = {
+      {"TcpPasswd", 0x207},   {"RasConnect", 0x208}, {"RasPhBook", 0x209}, {"Connect", 0x387},
+      {"TcpStrm", 0x388},     {"TcpWrt", 0x389},     {"TcpRead", 0x38a},   {"TcpBuff", 0x38b},
+      {"TcpShutdown", 0x393}, {"TcpSpec", 0x394}};
+  std::map<std::string, std::uint32_t> offered;
+  for (const auto& [number, s] : host.subroutines()) offered[s.name] = number;
+  EXPECT_EQ(offered, expected);
 }
 
 }  // namespace
