@@ -27,8 +27,10 @@ row() {  # label ours theirs unit
   printf "%-44s %10s %10s %7s\n" "$1" "${2:-n/a}" "${3:-n/a}" "$ratio"
 }
 printf "%-44s %10s %10s %7s\n" "login" "ours" "openssl" "ratio"
-row "1024-bit modexp, 1024-bit exponent (ms)" "$(get modexp ours)" "$(get modexp openssl)"
-row "client arithmetic of one login (ms)" "$(get client ours)" "$(get client openssl)"
+row "1024-bit modexp, plain (ms)" "$(get modexp ours)" "$(get modexp openssl)"
+row "1024-bit modexp, Montgomery (ms)" "$(get modexp montgomery)" "$(get modexp openssl)"
+row "client arithmetic of one login, plain (ms)" "$(get client ours)" "$(get client openssl)"
+row "client arithmetic, Montgomery (ms)" "$(get client montgomery)" "$(get client openssl)"
 row "SHA-256, 16 KB chunks (MB/s)" "$(get sha256 ours)" "$(openssl_sha)"
 row "SHA-256, openssl without SHA instructions" "$(get sha256 ours)" "$(openssl_sha OPENSSL_ia32cap=":~0x20000000")"
 printf "%-44s %10s\n" "whole login on loopback with the peer (ms)" "$(get login ours)"

@@ -15,6 +15,7 @@
 
 #include "comwire/big_number.h"
 #include "comwire/handshake.h"
+#include "comwire/montgomery.h"
 #include "comwire/sha256.h"
 #include "comwire/socket_channel.h"
 #include "comwire/sockets.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
 
   std::printf("modexp ours %.3f\n",
               best_ms(rounds, [&] { sink = comwire::power_mod(base, exponent).digits[0]; }));
+  std::printf("modexp montgomery %.3f\n",
+              best_ms(rounds, [&] { sink = comwire::power_mod_fast(base, exponent).digits[0]; }));
   BN_CTX* ctx = BN_CTX_new();
   BIGNUM *bb = to_bn(base), *be = to_bn(exponent), *n = to_bn(comwire::kGroupPrime), *r = BN_new();
   std::printf("modexp openssl %.3f\n", best_ms(rounds, [&] { BN_mod_exp(r, bb, be, n, ctx); }));
@@ -74,6 +77,14 @@ int main(int argc, char** argv) {
                 const BigNumber Du = comwire::power_mod(D, u);
                 const BigNumber S =
                     comwire::multiply_mod(comwire::power_mod(D, a), comwire::power_mod(Du, x));
+                sink = v.digits[0] ^ A.digits[0] ^ S.digits[0];
+              }));
+  std::printf("client montgomery %.3f\n", best_ms(rounds, [&] {
+                const BigNumber v = comwire::power_mod_fast(g, x);
+                const BigNumber A = comwire::power_mod_fast(g, a);
+                const BigNumber Du = comwire::power_mod_fast(D, u);
+                const BigNumber S = comwire::multiply_mod(comwire::power_mod_fast(D, a),
+                                                          comwire::power_mod_fast(Du, x));
                 sink = v.digits[0] ^ A.digits[0] ^ S.digits[0];
               }));
   BIGNUM *bg = to_bn(g), *ba = to_bn(a), *bx = to_bn(x), *bD = to_bn(D), *bu = to_bn(u);

@@ -7,6 +7,7 @@
 
 #include "codec/crc32.h"
 #include "comwire/big_number.h"
+#include "comwire/montgomery.h"
 #include "comwire/sha256.h"
 
 namespace comwire {
@@ -70,8 +71,8 @@ LoginResult run_login(ByteChannel& channel, const Identity& identity, const Pass
   std::memcpy(x_bytes.data(), x_digest.data(), x_digest.size());
   const BigNumber x = BigNumber::from_wire(x_bytes);
   const BigNumber g = BigNumber::of(kGenerator);
-  const BigNumber v = power_mod(g, x);
-  const Bytes128 A = power_mod(g, a).to_wire();
+  const BigNumber v = power_mod_fast(g, x);
+  const Bytes128 A = power_mod_fast(g, a).to_wire();
 
   if (!send_message(channel, A)) return fail(login::kSendFailed);
 
@@ -95,7 +96,7 @@ LoginResult run_login(ByteChannel& channel, const Identity& identity, const Pass
   BigNumber D;
   if (subtract(B, v, D)) D = add(D, kGroupPrime);
 
-  const BigNumber S = multiply_mod(power_mod(D, a), power_mod(power_mod(D, u), x));
+  const BigNumber S = multiply_mod(power_mod_fast(D, a), power_mod_fast(power_mod_fast(D, u), x));
   const Sha256Digest K = digest_of(S.to_wire());
   const Sha256Digest M1 = digest_of(A, B_bytes, K);
   if (!send_message(channel, M1)) return fail(login::kSendFailed);

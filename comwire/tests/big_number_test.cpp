@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "comwire/montgomery.h"
 #include "comwire/tests/random_number.h"
 
 namespace {
@@ -154,6 +155,27 @@ TEST(BigNumber, PowerModMatchesRepeatedMultiplication) {
     e2.digits[0] >>= 1;
     EXPECT_EQ(comwire::multiply_mod(comwire::power_mod(b, e1), comwire::power_mod(b, e2)),
               comwire::power_mod(b, comwire::add(e1, e2)));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The Montgomery exponentiation gives what the plain one gives.
+TEST(BigNumber, FastPowerModAgreesWithThePlainOne) {
+  std::mt19937 rng(21);
+  BigNumber all_ones, n_minus_1;
+  all_ones.digits.fill(0xFFFFFFFFu);
+  comwire::subtract(kGroupPrime, BigNumber::of(1), n_minus_1);
+  const std::vector<BigNumber> specials = {BigNumber{}, BigNumber::of(1), BigNumber::of(2),
+                                           n_minus_1,   kGroupPrime,      all_ones};
+  for (const auto& b : specials)
+    for (const auto& e : specials)
+      EXPECT_EQ(comwire::power_mod_fast(b, e), comwire::power_mod(b, e));
+  for (int i = 0; i < 30; ++i) {
+    const BigNumber b = comwire_test::random_number(rng), e = comwire_test::random_number(rng);
+    ASSERT_EQ(comwire::power_mod_fast(b, e), comwire::power_mod(b, e)) << i;
   }
 }
 

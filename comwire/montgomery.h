@@ -1,0 +1,13 @@
+// The group exponentiation with Montgomery multiplication on 64-bit words:
+// the same results as power_mod (the same right-to-left walk over the
+// exponent's bits), without a long division per step. Where the compiler
+// has no 128-bit product it is power_mod itself.
+#pragma once
+
+#include "comwire/big_number.h"
+
+namespace comwire {
+
+BigNumber power_mod_fast(const BigNumber& base, const BigNumber& exponent);
+
+}  // namespace comwire
