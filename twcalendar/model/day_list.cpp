@@ -22,8 +22,8 @@ std::string_view line_two(std::string_view record) {
   const std::size_t first = record.find('\n');
   if (first == std::string_view::npos) return {};
   const std::size_t second = record.find('\n', first + 1);
-  return record.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                   : second - first - 1);
+  return record.substr(
+      first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ std::vector<DayListRow> fill_day_list(std::string_view day_events) {
     if (!two_digits_at(record, kHourOffset) || !two_digits_at(record, kMinuteOffset)) continue;
     const int hour = (record[kHourOffset] - '0') * 10 + (record[kHourOffset + 1] - '0');
     if (hour > 23) continue;
-    DayListRow row{time_text(hour, record.substr(kMinuteOffset, 2)),
-                   std::string(line_two(record)), std::string(record)};
+    DayListRow row{time_text(hour, record.substr(kMinuteOffset, 2)), std::string(line_two(record)),
+                   std::string(record)};
     const int value = time_text_value(row.time);
     const auto at = std::find_if(rows.begin(), rows.end(), [&](const DayListRow& existing) {
       return time_text_value(existing.time) >= value;

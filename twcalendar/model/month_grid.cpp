@@ -16,7 +16,8 @@ void CMonthGrid::lay_out(int year, int month) {
 }
 
 int CMonthGrid::clamp_day_index(int day_index) const {
-  while (day_index > 0 && (lead_ + day_index >= kGridCells || cells_[lead_ + day_index].label.empty()))
+  while (day_index > 0 &&
+         (lead_ + day_index >= kGridCells || cells_[lead_ + day_index].label.empty()))
     --day_index;
   return day_index < 0 ? 0 : day_index;
 }
@@ -37,7 +38,7 @@ void CMonthGrid::paint() {
   for (auto& cell : cells_) {
     cell.caption = cell.label;
     cell.enabled = !cell.label.empty();
-    cell.role = cell.label.empty() ? CellRole::blank
+    cell.role = cell.label.empty()    ? CellRole::blank
                 : cell.events.empty() ? CellRole::day
                                       : CellRole::event_day;
   }

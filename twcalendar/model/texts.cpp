@@ -34,8 +34,8 @@ int time_text_value(std::string_view text) {
 
 std::string today_label(const DateTime& now) {
   char tail[64];
-  std::snprintf(tail, sizeof tail, " %d, %d - %d:%02d %s", now.day, now.year,
-                twelve_hour(now.hour), now.minute, now.hour >= 12 ? "PM" : "AM");
+  std::snprintf(tail, sizeof tail, " %d, %d - %d:%02d %s", now.day, now.year, twelve_hour(now.hour),
+                now.minute, now.hour >= 12 ? "PM" : "AM");
   return "Today:  " + std::string(kMonthNames[now.month - 1]) + tail;
 }
 

@@ -16,15 +16,14 @@ std::vector<std::string> times(const std::vector<DayListRow>& rows) {
 }
 
 TEST(DayList, OrderedByTimeWithLaterEntriesFirstAtTheSameTime) {
-  const std::string day = event("200612251300", "lunch", 0) + "~" +
-                          event("200612250000", "midnight", 0) + "~" +
-                          event("200612251200", "noon", 0) + "~" +
-                          event("200612250930", "first", 0) + "~" +
-                          event("200612250930", "second", 0) + "~";
+  const std::string day =
+      event("200612251300", "lunch", 0) + "~" + event("200612250000", "midnight", 0) + "~" +
+      event("200612251200", "noon", 0) + "~" + event("200612250930", "first", 0) + "~" +
+      event("200612250930", "second", 0) + "~";
   const auto rows = fill_day_list(day);
-  EXPECT_EQ(times(rows), (std::vector<std::string>{"12:00 a.m. midnight", "9:30 a.m. second",
-                                                   "9:30 a.m. first", "12:00 p.m. noon",
-                                                   "1:00 p.m. lunch"}));
+  EXPECT_EQ(times(rows),
+            (std::vector<std::string>{"12:00 a.m. midnight", "9:30 a.m. second", "9:30 a.m. first",
+                                      "12:00 p.m. noon", "1:00 p.m. lunch"}));
   for (const auto& r : rows) EXPECT_TRUE(day.find(r.record + "~") != std::string::npos);
   EXPECT_EQ(rows[1].record, event("200612250930", "second", 0));
 }

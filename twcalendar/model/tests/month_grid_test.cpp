@@ -62,13 +62,13 @@ void expect_grid(const MonthCase& c, const std::set<int>& event_days) {
 
 TEST(MonthGrid, CellsOfTypicalAndBoundaryMonths) {
   const MonthCase cases[] = {
-      {2006, 10, 7, 30, true},  // Sunday start: row 0 is September 24-30
-      {2007, 1, 8, 31, true},   // Monday start: December 24-31, the 31st at row 1 column 0
-      {2008, 2, 5, 31, true},   // 29 days
-      {2006, 8, 2, 31, true},   // Tuesday start
-      {2000, 1, 6, 0, true},    // nothing before January 2000
-      {2099, 12, 2, 30, false}, // nothing after December 2099
-      {2000, 3, 3, 29, true},   // the leap February of 2000 before it
+      {2006, 10, 7, 30, true},   // Sunday start: row 0 is September 24-30
+      {2007, 1, 8, 31, true},    // Monday start: December 24-31, the 31st at row 1 column 0
+      {2008, 2, 5, 31, true},    // 29 days
+      {2006, 8, 2, 31, true},    // Tuesday start
+      {2000, 1, 6, 0, true},     // nothing before January 2000
+      {2099, 12, 2, 30, false},  // nothing after December 2099
+      {2000, 3, 3, 29, true},    // the leap February of 2000 before it
   };
   for (const auto& c : cases) expect_grid(c, {1, 15, 29});
 }
