@@ -81,8 +81,7 @@ void CTWCalendarDlg::build_controls() {
   for (auto name : kMonthNames) month_list_->addItem(qt_text(name));
   year_list_ = new QComboBox(this);
   year_list_->setObjectName(id_name(kYearListId));
-  for (int year = kFirstYear; year <= kLastYear; ++year)
-    year_list_->addItem(QString::number(year));
+  for (int year = kFirstYear; year <= kLastYear; ++year) year_list_->addItem(QString::number(year));
   // Only the user's choices count: the lists also follow the view when it
   // moves to another month by itself.
   connect(month_list_, &QComboBox::activated, this, [this](int index) {

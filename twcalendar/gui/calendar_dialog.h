@@ -30,9 +30,9 @@ class CFlatColorButton;
 class HelpOpener;
 
 struct TimerPeriods {
-  int due_check_ms = 60000;    // timer 1
-  int drop_import_ms = 5000;   // timer 2
-  int today_label_ms = 3500;   // timer 4
+  int due_check_ms = 60000;   // timer 1
+  int drop_import_ms = 5000;  // timer 2
+  int today_label_ms = 3500;  // timer 4
 };
 
 // What the window gets from outside: the desktop's services, and the seams
@@ -45,7 +45,7 @@ struct CalendarServices {
   HelpOpener* help = nullptr;
   ColorSource* colors = nullptr;
   EventEditor* editor = nullptr;
-  std::function<bool()> add_tray_icon;          // false: the icon could not be added
+  std::function<bool()> add_tray_icon;           // false: the icon could not be added
   std::function<void()> make_add_event_default;  // the icon menu's default item
   std::function<void()> remove_tray_icon;
   std::function<void()> due_check;

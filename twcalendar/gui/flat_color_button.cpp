@@ -1,11 +1,11 @@
 #include "twcalendar/gui/flat_color_button.h"
 
-#include <QEnterEvent>
+#include <qdrawutil.h>
+
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace twcal {
 namespace {
@@ -75,11 +75,6 @@ void CFlatColorButton::track_pointer(const QPoint& pos) {
 void CFlatColorButton::mouseMoveEvent(QMouseEvent* event) {
   track_pointer(event->position().toPoint());
   QPushButton::mouseMoveEvent(event);
-}
-
-void CFlatColorButton::enterEvent(QEnterEvent* event) {
-  track_pointer(event->position().toPoint());
-  QPushButton::enterEvent(event);
 }
 
 void CFlatColorButton::leaveEvent(QEvent* event) {

@@ -39,8 +39,8 @@ std::filesystem::path instance_socket_path(const QString& title) {
   for (QChar c : title.toLower()) name += c.isLetterOrNumber() ? c : QChar('-');
   name += QStringLiteral("-%1").arg(::getuid());
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path dir = runtime && *runtime ? std::filesystem::path(runtime)
-                                                   : std::filesystem::temp_directory_path();
+  std::filesystem::path dir =
+      runtime && *runtime ? std::filesystem::path(runtime) : std::filesystem::temp_directory_path();
   return dir / name.toStdString();
 }
 
@@ -88,9 +88,7 @@ SingleInstance::Ask SingleInstance::ask_first(int timeout_ms) {
   return answer == kAcknowledge ? Ask::answered : Ask::silent;
 }
 
-bool SingleInstance::listen() {
-  return server_.listen(QString::fromStdString(path_.string()));
-}
+bool SingleInstance::listen() { return server_.listen(QString::fromStdString(path_.string())); }
 
 void SingleInstance::on_connection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {

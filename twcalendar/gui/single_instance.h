@@ -19,10 +19,10 @@ class SingleInstance : public QObject {
 
  public:
   enum class Claim {
-    first,     // this process listens; activation requests arrive as signals
-    activated, // another instance answered and was asked to come forward
-    other,     // another instance holds the socket but did not answer in time
-    failed,    // no socket could be set up; run anyway
+    first,      // this process listens; activation requests arrive as signals
+    activated,  // another instance answered and was asked to come forward
+    other,      // another instance holds the socket but did not answer in time
+    failed,     // no socket could be set up; run anyway
   };
 
   explicit SingleInstance(std::filesystem::path socket_path, QObject* parent = nullptr);
