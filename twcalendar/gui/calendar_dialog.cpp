@@ -186,6 +186,7 @@ bool CTWCalendarDlg::initialise() {
   day_list_->setSortingEnabled(false);
   day_list_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Subject")});
   day_list_->header()->setSectionsClickable(false);
+  day_list_->header()->setStretchLastSection(false);
   day_list_->setColumnWidth(0, kTimeColumnWidth);
   day_list_->setColumnWidth(1, kSubjectColumnWidth);
 
