@@ -33,9 +33,9 @@ TEST_F(DialogTest, ControlsCaptionsAndStartUpOrder) {
   EXPECT_FALSE(dialog_->windowIcon().isNull());
 
   const std::pair<int, const char*> captions[] = {
-      {1058, "SUN"}, {1059, "MON"},       {1060, "TUES"},        {1061, "WED"},
-      {1062, "THUR"}, {1063, "FRI"},      {1064, "SAT"},         {1056, "&Edit"},
-      {1099, "&Add"}, {1100, "&Delete"},  {1117, "Go to Today"}, {1066, "&Configure"},
+      {1058, "SUN"},  {1059, "MON"},     {1060, "TUES"},        {1061, "WED"},
+      {1062, "THUR"}, {1063, "FRI"},     {1064, "SAT"},         {1056, "&Edit"},
+      {1099, "&Add"}, {1100, "&Delete"}, {1117, "Go to Today"}, {1066, "&Configure"},
       {1, "E&xit"}};
   for (const auto& [id, caption] : captions) {
     auto* w = control<QWidget>(id);
@@ -213,8 +213,8 @@ TEST_F(DialogTest, UnwritableYearFileIsReportedOnceNotOnEveryTick) {
   s.periods = {20, 20, 20};
   open_dialog(std::move(s));
   ASSERT_EQ(prompter_.shown.size(), 1u);
-  EXPECT_EQ(prompter_.shown[0].text, "Calendar entries could not be saved to " +
-                                          year_path(2006).string() + ".");
+  EXPECT_EQ(prompter_.shown[0].text,
+            "Calendar entries could not be saved to " + year_path(2006).string() + ".");
   EXPECT_EQ(prompter_.shown[0].buttons, dialogs::PromptButtons::ok);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"First"}));  // kept in memory
   // Many import ticks later, still the one message.

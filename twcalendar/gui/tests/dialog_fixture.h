@@ -35,7 +35,9 @@ struct SwitchableColors : twcal::ColorSource {
 
 class DialogTest : public storetest::StoreTest {
  protected:
-  DialogTest() { twcal::CFlatColorButton::set_application_active_probe([] { return true; }); }
+  DialogTest() {
+    twcal::CFlatColorButton::set_application_active_probe([] { return true; });
+  }
   ~DialogTest() override { twcal::CFlatColorButton::set_application_active_probe({}); }
 
   twcal::CalendarServices services() {
