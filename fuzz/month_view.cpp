@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(twcal::year_file_path(product_dir(), year), std::ios::binary)
       .write(file.data(), static_cast<std::streamsize>(file.size()));
 
-  twcal::CEventStore store({product_dir(), [year] { return twcal::DateTime{year, 6, 1, 12, 0}; },
+  twcal::CEventStore store({product_dir(),
+                            [year] {
+                              return twcal::DateTime{year, 6, 1, 12, 0};
+                            },
                             {}});
   for (int month = 1; month <= 12; ++month) {
     twcal::CMonthGrid grid;

@@ -187,6 +187,11 @@ bool CTWCalendarDlg::initialise() {
   day_list_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Subject")});
   day_list_->header()->setSectionsClickable(false);
   day_list_->header()->setStretchLastSection(false);
+  // The columns keep their nominal pixel widths; a smaller font lets
+  // "10:00 a.m." fit the time column.
+  QFont list_font = day_list_->font();
+  list_font.setPointSizeF(list_font.pointSizeF() * 0.85);
+  day_list_->setFont(list_font);
   day_list_->setColumnWidth(0, kTimeColumnWidth);
   day_list_->setColumnWidth(1, kSubjectColumnWidth);
 

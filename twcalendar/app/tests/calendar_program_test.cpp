@@ -70,8 +70,8 @@ TEST_F(CalendarProgramTest, ImportsTheDropFileAllowsOneInstanceAndEndsOnSigterm)
   ASSERT_TRUE(dialogs::append_drop_record(product_ / "tmp/twreminder", "~" + record));
 
   auto first = start();
-  ASSERT_TRUE(wait_for([&] { return year_text(now.year).find("Client call") != std::string::npos; },
-                       10s))
+  ASSERT_TRUE(
+      wait_for([&] { return year_text(now.year).find("Client call") != std::string::npos; }, 10s))
       << "the drop record did not reach the year file";
   const std::string year = year_text(now.year);
   EXPECT_NE(year.find(record), std::string::npos);

@@ -116,8 +116,8 @@ TEST_F(SingleInstanceTest, TwoStartsAtOnceLeaveExactlyOneCalendar) {
     go.release(2);
     a->claimed.acquire();
     b->claimed.acquire();
-    const int firsts = (a->result == SingleInstance::Claim::first) +
-                       (b->result == SingleInstance::Claim::first);
+    const int firsts =
+        (a->result == SingleInstance::Claim::first) + (b->result == SingleInstance::Claim::first);
     const int activated = (a->result == SingleInstance::Claim::activated) +
                           (b->result == SingleInstance::Claim::activated);
     EXPECT_EQ(firsts, 1);
