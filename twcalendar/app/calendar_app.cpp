@@ -1,6 +1,7 @@
 #include "twcalendar/app/calendar_app.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -61,6 +62,7 @@ int CTWCalendarApp::run(int argc, char** argv) {
                    &CTWCalendarDlg::activate_from_outside);
   QObject::connect(dialog.get(), &QDialog::finished, &app, &QCoreApplication::quit);
   QObject::connect(&quit_signals, &QuitSignals::received, dialog.get(), &QDialog::reject);
+  if (quit_signals.arrived()) QTimer::singleShot(0, dialog.get(), &QDialog::reject);
   // Logout asks the program to end like Exit does.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, dialog.get(), &QDialog::reject);
   dialog->show();

@@ -49,6 +49,7 @@ void QuitSignals::drain() {
   char bytes[16];
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
+  arrived_ = true;
   emit received();
 }
 

@@ -15,6 +15,10 @@ class QuitSignals : public QObject {
   explicit QuitSignals(QObject* parent = nullptr);
   ~QuitSignals() override;
 
+  // A signal arrived already (for example while a message box of the
+  // start-up ran its own event loop, before anyone listened).
+  bool arrived() const { return arrived_; }
+
  signals:
   void received();
 
@@ -22,6 +26,7 @@ class QuitSignals : public QObject {
   void drain();
 
   QSocketNotifier* notifier_ = nullptr;
+  bool arrived_ = false;
 };
 
 }  // namespace twcal
