@@ -201,6 +201,7 @@ bool CTWCalendarDlg::initialise() {
 
   view_->select(selection_of(services_.clock()));
   store_->load_year(view_->selection().year());
+  check_saved();
   store_->import_drop_file();
   view_->refresh();
   check_saved();
@@ -296,12 +297,11 @@ void CTWCalendarDlg::update_today_label() {
   today_label_->setText(qt_text(today_label(services_.clock())));
 }
 
-// Every change is written at once; a change still unsaved afterwards is one
-// whose year file could not be written.
+// After each operation on the store: tell the user when its year files
+// could not be written or read.
 void CTWCalendarDlg::check_saved() {
   if (!store_ || shut_down_) return;
-  if (const auto message = save_notice_.check(store_->has_unsaved_changes(), store_->path()))
-    messages_->tell(*message);
+  if (const auto message = store_notice_.check(store_->status())) messages_->tell(*message);
 }
 
 void CTWCalendarDlg::show_about() {

@@ -15,7 +15,7 @@
 #include "twcalendar/model/calendar_view.h"
 #include "twcalendar/model/colors.h"
 #include "twcalendar/model/event_editor.h"
-#include "twcalendar/model/save_notice.h"
+#include "twcalendar/model/store_notice.h"
 #include "twcalendar/store/event_store.h"
 
 class QComboBox;
@@ -96,7 +96,7 @@ class CTWCalendarDlg : public QDialog {
   std::unique_ptr<dialogs::Messages> messages_;
   std::unique_ptr<CEventStore> store_;
   std::optional<CCalendarView> view_;
-  SaveFailureNotice save_notice_;
+  StoreProblemNotice store_notice_;
   bool shut_down_ = false;
 
   QComboBox* month_list_ = nullptr;

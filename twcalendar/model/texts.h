@@ -23,6 +23,7 @@ inline constexpr std::string_view kSelectForRemoval =
     "You must select a reminder for removal from the list";
 inline constexpr std::string_view kConfirmDelete = "Are you sure you want to delete?";
 inline constexpr std::string_view kSaveFailedPrefix = "Calendar entries could not be saved to ";
+inline constexpr std::string_view kReadFailedPrefix = "Calendar entries could not be read from ";
 
 // "12:05 a.m.", "1:00 p.m.": `hour` 0-23 and the record's two minute characters.
 std::string time_text(int hour, std::string_view minutes);

@@ -222,6 +222,29 @@ TEST_F(DialogTest, UnwritableYearFileIsReportedOnceNotOnEveryTick) {
   EXPECT_EQ(prompter_.shown.size(), 1u);
 }
 
+TEST_F(DialogTest, UnreadableYearIsReportedAndShownEmpty) {
+  std::filesystem::create_directories(year_path(2006));  // there, but no file to read
+  open_dialog();
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].text,
+            "Calendar entries could not be read from " + year_path(2006).string() + ".");
+  EXPECT_TRUE(listed_subjects().empty());
+}
+
+TEST_F(DialogTest, DeleteTakesTheTwinFromTheYearBefore) {
+  const std::string e = event("200701010010", "New year call", 15);
+  write_year(2006, {twin_of(e)});
+  write_year(2007, {e});
+  now_ = {2007, 1, 1, 0, 0};
+  open_dialog();
+  ASSERT_EQ(listed_subjects(), (std::vector<std::string>{"New year call"}));
+  prompter_.answers = {PromptAnswer::yes};
+  click(1100);
+  EXPECT_TRUE(listed_subjects().empty());
+  EXPECT_EQ(saved_year(2007), storetest::store_of({}));
+  EXPECT_EQ(saved_year(2006), storetest::store_of({}));
+}
+
 TEST_F(DialogTest, FailedIconSkipsTheRestOfTheStartUp) {
   auto s = services();
   s.add_tray_icon = [] { return false; };

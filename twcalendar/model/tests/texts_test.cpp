@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "twcalendar/model/save_notice.h"
+#include "twcalendar/model/store_notice.h"
 
 namespace twcal {
 namespace {
@@ -51,15 +51,19 @@ TEST(Texts, HelpFileUnderTheWorkingDirectory) {
   }
 }
 
-TEST(SaveFailureNotice, OnceUntilASaveWorksAgain) {
-  SaveFailureNotice notice;
-  EXPECT_FALSE(notice.check(false, "/p/2006.appt"));
-  EXPECT_EQ(notice.check(true, "/p/2006.appt"),
-            "Calendar entries could not be saved to /p/2006.appt.");
-  EXPECT_FALSE(notice.check(true, "/p/2006.appt"));
-  EXPECT_FALSE(notice.check(true, "/p/2006.appt"));
-  EXPECT_FALSE(notice.check(false, "/p/2006.appt"));
-  EXPECT_TRUE(notice.check(true, "/p/2007.appt"));
+TEST(StoreProblemNotice, OnceUntilTheStoreReportsSuccess) {
+  const StoreStatus ok;
+  const StoreStatus failed_2006{StoreProblem::failed_save, "/p/2006.appt", 13};
+  const StoreStatus failed_2007{StoreProblem::failed_save, "/p/2007.appt", 13};
+  const StoreStatus unreadable{StoreProblem::unreadable_year, "/p/2005.appt", 5};
+  StoreProblemNotice notice;
+  EXPECT_FALSE(notice.check(ok));
+  EXPECT_EQ(notice.check(failed_2006), "Calendar entries could not be saved to /p/2006.appt.");
+  EXPECT_FALSE(notice.check(failed_2006));
+  EXPECT_FALSE(notice.check(failed_2007));
+  EXPECT_EQ(notice.check(unreadable), "Calendar entries could not be read from /p/2005.appt.");
+  EXPECT_FALSE(notice.check(ok));
+  EXPECT_TRUE(notice.check(failed_2007));
 }
 
 }  // namespace
