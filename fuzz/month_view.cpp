@@ -4,15 +4,15 @@
 // record of its day.
 //
 // Input: one byte choosing the year (2000 + byte % 100), then the year file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "fuzz/fuzz_support.h"
 #include "twcalendar/model/day_list.h"
 #include "twcalendar/model/month_grid.h"
 #include "twcalendar/store/event_store.h"
@@ -22,22 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzzsupport::require;
 
 const fs::path& product_dir() {
-  static const fs::path dir = [] {
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "tw-fuzz-month-XXXXXX").string();
-    require(mkdtemp(pattern.data()) != nullptr);
-    fs::create_directories(fs::path(pattern) / "utils/twcalendar");
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(product_dir(), ignored);
-    });
-    return fs::path(pattern);
-  }();
+  const fs::path& dir = fuzzsupport::product_dir("tw-fuzz-month");
+  std::error_code ignored;
+  fs::create_directories(dir / "utils/twcalendar", ignored);
   return dir;
 }
 

@@ -84,15 +84,10 @@ void CTWCalendarDlg::build_controls() {
   for (int year = kFirstYear; year <= kLastYear; ++year) year_list_->addItem(QString::number(year));
   // Only the user's choices count: the lists also follow the view when it
   // moves to another month by itself.
-  connect(month_list_, &QComboBox::activated, this, [this](int index) {
-    if (view_) view_->month_chosen(index);
-  });
-  connect(year_list_, &QComboBox::activated, this, [this](int index) {
-    if (view_) {
-      view_->year_chosen(index);
-      check_saved();
-    }
-  });
+  connect(month_list_, &QComboBox::activated, this,
+          [this](int index) { act([index](CCalendarView& view) { view.month_chosen(index); }); });
+  connect(year_list_, &QComboBox::activated, this,
+          [this](int index) { act([index](CCalendarView& view) { view.year_chosen(index); }); });
 
   auto* grid = new QGridLayout;
   grid->setSpacing(1);
@@ -111,8 +106,7 @@ void CTWCalendarDlg::build_controls() {
     cells_[i] = cell;
     grid->addWidget(cell, 1 + i / kGridColumns, i % kGridColumns);
     connect(cell, &QPushButton::clicked, this, [this, i] {
-      if (view_) view_->day_click(i / kGridColumns, i % kGridColumns);
-      check_saved();
+      act([i](CCalendarView& view) { view.day_click(i / kGridColumns, i % kGridColumns); });
     });
   }
 
@@ -256,28 +250,24 @@ std::vector<int> CTWCalendarDlg::selected_rows() const {
   return rows;
 }
 
+void CTWCalendarDlg::act(const std::function<void(CCalendarView&)>& action) {
+  // Without the notification-area icon the start-up stopped early: no view.
+  if (!view_) return;
+  action(*view_);
+  check_saved();
+}
+
 void CTWCalendarDlg::on_add() {
-  if (!view_) return;
-  view_->add(services_.clock());
-  check_saved();
+  act([this](CCalendarView& view) { view.add(services_.clock()); });
 }
-
 void CTWCalendarDlg::on_edit() {
-  if (!view_) return;
-  view_->edit(selected_rows());
-  check_saved();
+  act([this](CCalendarView& view) { view.edit(selected_rows()); });
 }
-
 void CTWCalendarDlg::on_delete() {
-  if (!view_) return;
-  view_->remove(selected_rows());
-  check_saved();
+  act([this](CCalendarView& view) { view.remove(selected_rows()); });
 }
-
 void CTWCalendarDlg::on_go_to_today() {
-  if (!view_) return;
-  view_->go_to_today(services_.clock());
-  check_saved();
+  act([this](CCalendarView& view) { view.go_to_today(services_.clock()); });
 }
 
 void CTWCalendarDlg::on_configure() {

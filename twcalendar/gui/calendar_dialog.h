@@ -89,6 +89,8 @@ class CTWCalendarDlg : public QDialog {
   void on_import_tick();
   void update_today_label();
   std::vector<int> selected_rows() const;
+  // Runs a user action on the view, then reports trouble with the year files.
+  void act(const std::function<void(CCalendarView&)>& action);
   void check_saved();
   void shut_down();
 
