@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "dialogs/drop_file.h"
 #include "twcalendar/gui/about_box.h"
@@ -258,6 +262,31 @@ TEST_F(DialogTest, AnotherStartBringsTheHiddenWindowBack) {
   dialog_->hide();
   dialog_->activate_from_outside();
   EXPECT_TRUE(dialog_->isVisible());
+}
+
+TEST_F(DialogTest, ContextMenuOffersTheAboutBox) {
+  open_dialog();
+  QString entry, about_text;
+  // The menu and the box run their own event loops: a timer answers them
+  // from inside, the menu by choosing its first entry, then the box with OK.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+      about_text = box->findChild<QLabel*>("version")->text();
+      box->accept();
+    } else if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      entry = menu->actions().value(0) ? menu->actions()[0]->text() : QString();
+      menu->setActiveAction(menu->actions().value(0));
+      QTest::keyClick(menu, Qt::Key_Return);
+    }
+  });
+  answer.start(10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          dialog_->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(dialog_.get(), &event);
+  answer.stop();
+  EXPECT_EQ(entry, "&About TWCalendar...");
+  EXPECT_EQ(about_text, "TWCalendar Version 1.0");
 }
 
 TEST(AboutBox, TitleIconTextAndOk) {
