@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dialogs/record_text.h"
+#include "fuzz/fuzz_support.h"
 #include "twcalendar/store/event_record.h"
 #include "twcalendar/store/year_file.h"
 #include "twcalendar/store/year_store.h"
@@ -27,25 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr int kYears[] = {2006, 2007, 2005, 2000, 1999, 999, 20, 1, 0, -1, 9999, 10000};
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzzsupport::require;
 
-// A product directory for the whole run, on a memory file system when there
-// is one: every store change is flushed to disk.
-const fs::path& product_dir() {
-  static const fs::path dir = [] {
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "tw-fuzz-store-XXXXXX").string();
-    require(mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(product_dir(), ignored);
-    });
-    return fs::path(pattern);
-  }();
-  return dir;
-}
+const fs::path& product_dir() { return fuzzsupport::product_dir("tw-fuzz-store"); }
 
 void write(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)
