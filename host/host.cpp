@@ -146,7 +146,6 @@ ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
     text_ = {static_cast<std::uint32_t>(initial.size()), text_storage_.data()};
     record_.text = &text_;
   }
-  record_.integer2 = 0;
   record_.second_length = inputs.second;
   if (inputs.list)
     record_.host_list =
