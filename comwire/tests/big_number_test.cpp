@@ -110,17 +110,17 @@ TEST(BigNumber, SubtractWithAndWithoutBorrow) {
 
 TEST(BigNumber, MultiplyModMatchesTheReference) {
   std::mt19937 rng(7);
-  std::vector<BigNumber> specials = {BigNumber{},
-                                     BigNumber::of(1),
-                                     prime_minus(1),
-                                     kGroupPrime,
-                                     comwire::add(kGroupPrime, BigNumber::of(9)),
-                                     BigNumber::of(2)};
+  std::vector<BigNumber> edge_values = {BigNumber{},
+                                        BigNumber::of(1),
+                                        prime_minus(1),
+                                        kGroupPrime,
+                                        comwire::add(kGroupPrime, BigNumber::of(9)),
+                                        BigNumber::of(2)};
   BigNumber all_ones;
   all_ones.digits.fill(0xFFFFFFFFu);
-  specials.push_back(all_ones);
-  for (const auto& a : specials)
-    for (const auto& b : specials)
+  edge_values.push_back(all_ones);
+  for (const auto& a : edge_values)
+    for (const auto& b : edge_values)
       EXPECT_EQ(comwire::multiply_mod(a, b), from_ref(ref_mul_mod(a, b)));
   for (int i = 0; i < 200; ++i) {
     const BigNumber a = random_number(rng), b = random_number(rng);
@@ -168,10 +168,10 @@ TEST(BigNumber, FastPowerModAgreesWithThePlainOne) {
   BigNumber all_ones, n_minus_1;
   all_ones.digits.fill(0xFFFFFFFFu);
   comwire::subtract(kGroupPrime, BigNumber::of(1), n_minus_1);
-  const std::vector<BigNumber> specials = {BigNumber{}, BigNumber::of(1), BigNumber::of(2),
-                                           n_minus_1,   kGroupPrime,      all_ones};
-  for (const auto& b : specials)
-    for (const auto& e : specials)
+  const std::vector<BigNumber> edge_values = {BigNumber{}, BigNumber::of(1), BigNumber::of(2),
+                                              n_minus_1,   kGroupPrime,      all_ones};
+  for (const auto& b : edge_values)
+    for (const auto& e : edge_values)
       EXPECT_EQ(comwire::power_mod_fast(b, e), comwire::power_mod(b, e));
   for (int i = 0; i < 30; ++i) {
     const BigNumber b = comwire_test::random_number(rng), e = comwire_test::random_number(rng);

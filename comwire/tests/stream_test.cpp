@@ -122,7 +122,7 @@ TEST_F(Streams, NestedConnectionsAndTcpSpec) {
   std::string outer_got, inner_got;
   LoopbackServer outer([&](int fd) { outer_got = comwire_test::read_to_end(fd); });
   LoopbackServer inner([&](int fd) { inner_got = comwire_test::read_to_end(fd); });
-  host::CallOutcome spec_unknown, spec_zero, buff;
+  host::CallOutcome unknown_handle, zero_handle, buff;
   const auto out = connect(outer.port())
                        .on_result([&](ActiveCall& outer_call) {
                          const std::uint32_t outer_handle = outer_call.outcome().handles.back();
@@ -143,11 +143,11 @@ TEST_F(Streams, NestedConnectionsAndTcpSpec) {
                          outer_call.nested("TcpWrt").value("out2").run();
                          buff = outer_call.nested("TcpBuff").buffer(Bytes{'!', '?'}).run();
                          bool ran = false;
-                         spec_unknown = outer_call.nested("TcpSpec")
-                                            .second(999)
-                                            .on_result([&](ActiveCall&) { return ran = true, 0; })
-                                            .run();
-                         spec_zero = outer_call.nested("TcpSpec").second(0).run();
+                         unknown_handle = outer_call.nested("TcpSpec")
+                                              .second(999)
+                                              .on_result([&](ActiveCall&) { return ran = true, 0; })
+                                              .run();
+                         zero_handle = outer_call.nested("TcpSpec").second(0).run();
                          EXPECT_FALSE(ran);
                          return 0;
                        })
@@ -158,10 +158,10 @@ TEST_F(Streams, NestedConnectionsAndTcpSpec) {
   EXPECT_EQ(inner_got, "in1,in2");
   EXPECT_EQ(outer_got, "out1,out2!?");
   EXPECT_EQ(buff.status, 0);
-  EXPECT_EQ(spec_unknown.status, 0);
-  EXPECT_TRUE(spec_unknown.handoffs.empty());
-  EXPECT_EQ(spec_zero.errors, (std::vector<std::int32_t>{15}));
-  EXPECT_EQ(spec_zero.status, 2);  // slot 41's answer, not a success
+  EXPECT_EQ(unknown_handle.status, 0);
+  EXPECT_TRUE(unknown_handle.handoffs.empty());
+  EXPECT_EQ(zero_handle.errors, (std::vector<std::int32_t>{15}));
+  EXPECT_EQ(zero_handle.status, 2);  // slot 41's answer, not a success
 }
 
 TEST_F(Streams, FailedConnectionsReportANumberAndRunNoBlock) {
