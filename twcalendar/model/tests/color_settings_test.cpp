@@ -7,8 +7,8 @@
 namespace twcal {
 namespace {
 
-void store_rgb(MemorySettingsStore& store, std::string_view stem, std::uint32_t r,
-               std::uint32_t g, std::uint32_t b) {
+void store_rgb(MemorySettingsStore& store, std::string_view stem, std::uint32_t r, std::uint32_t g,
+               std::uint32_t b) {
   const auto names = component_names(stem);
   store.write_u32(names[0], r);
   store.write_u32(names[1], g);
@@ -70,25 +70,49 @@ TEST(ColorSettings, WritesThirtyComponentsInOrderThenTheName) {
 TEST(ColorSchemes, SixSchemesExactly) {
   // Event-day, selected-day and default-day backgrounds, active then inactive.
   const std::array<Rgb, 6> backgrounds[] = {
-      {{{244, 244, 0}, {255, 255, 121}, {6, 125, 255}, {6, 125, 193}, {192, 192, 192},
+      {{{244, 244, 0},
+        {255, 255, 121},
+        {6, 125, 255},
+        {6, 125, 193},
+        {192, 192, 192},
         {255, 255, 255}}},
-      {{{4, 125, 255}, {4, 128, 198}, {7, 123, 0}, {61, 122, 125}, {192, 192, 192},
+      {{{4, 125, 255},
+        {4, 128, 198},
+        {7, 123, 0},
+        {61, 122, 125},
+        {192, 192, 192},
         {255, 255, 255}}},
-      {{{244, 251, 47}, {255, 255, 129}, {0, 228, 0}, {6, 165, 83}, {139, 139, 139},
+      {{{244, 251, 47},
+        {255, 255, 129},
+        {0, 228, 0},
+        {6, 165, 83},
+        {139, 139, 139},
         {255, 255, 255}}},
-      {{{250, 146, 33}, {240, 131, 66}, {6, 125, 255}, {6, 15, 193}, {140, 140, 140},
+      {{{250, 146, 33},
+        {240, 131, 66},
+        {6, 125, 255},
+        {6, 15, 193},
+        {140, 140, 140},
         {255, 255, 255}}},
-      {{{247, 105, 253}, {230, 146, 205}, {2, 123, 255}, {6, 125, 193}, {140, 140, 140},
+      {{{247, 105, 253},
+        {230, 146, 205},
+        {2, 123, 255},
+        {6, 125, 193},
+        {140, 140, 140},
         {254, 254, 254}}},
-      {{{247, 4, 254}, {250, 130, 254}, {193, 193, 193}, {128, 128, 128}, {194, 194, 194},
+      {{{247, 4, 254},
+        {250, 130, 254},
+        {193, 193, 193},
+        {128, 128, 128},
+        {194, 194, 194},
         {255, 255, 255}}},
   };
   for (int i = 0; i < 6; ++i) {
     const auto& s = kColorSchemes[i];
     const auto& b = backgrounds[i];
     EXPECT_EQ(s.name, "Color Scheme " + std::to_string(i + 1));
-    const CalendarColors expected{{255, 255, 255}, {0, 0, 0}, b[0], b[1], b[2],
-                                  b[3],            b[4],      b[5], {0, 0, 0}, {0, 0, 0}};
+    const CalendarColors expected{{255, 255, 255}, {0, 0, 0}, b[0], b[1], b[2], b[3], b[4], b[5],
+                                  {0, 0, 0},       {0, 0, 0}};
     EXPECT_EQ(s.colors, expected) << s.name;
   }
   EXPECT_EQ(kColorSchemes[0].colors, CalendarColors{});
@@ -96,12 +120,8 @@ TEST(ColorSchemes, SixSchemesExactly) {
 
 TEST(ColorSchemes, NameMatchesTheFirstEntryItBegins) {
   const std::pair<const char*, int> cases[] = {
-      {"", 0},
-      {"color scheme 3", 2},
-      {"COLOR SCHEME 6", 5},
-      {"Color", 0},
-      {"Color Scheme 4 and more", 0},
-      {"My colours", 0},
+      {"", 0},      {"color scheme 3", 2},          {"COLOR SCHEME 6", 5},
+      {"Color", 0}, {"Color Scheme 4 and more", 0}, {"My colours", 0},
   };
   for (const auto& [name, index] : cases) EXPECT_EQ(match_scheme(name), index) << name;
 }

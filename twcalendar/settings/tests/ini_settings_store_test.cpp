@@ -53,11 +53,11 @@ TEST(IniSettings, ColoursFromTheUserAndTheSystemFile) {
       "colorScheme=Color Scheme 4\n");
   const CalendarColors read = read_colors(store);
   const CalendarColors defaults;
-  EXPECT_EQ(read.title_background, (Rgb{10, 20, 30}));            // the user's file wins
-  EXPECT_EQ(read.title_foreground, defaults.title_foreground);    // its "abc" is not a number
-  EXPECT_EQ(read.default_day_active, (Rgb{7, 8, 9}));             // the system file alone
-  EXPECT_EQ(read.event_day_active, (Rgb{44, 255, 0}));            // low bytes
-  EXPECT_EQ(read.event_day_inactive, defaults.event_day_inactive);  // beyond 32 bits
+  EXPECT_EQ(read.title_background, (Rgb{10, 20, 30}));                // the user's file wins
+  EXPECT_EQ(read.title_foreground, defaults.title_foreground);        // its "abc" is not a number
+  EXPECT_EQ(read.default_day_active, (Rgb{7, 8, 9}));                 // the system file alone
+  EXPECT_EQ(read.event_day_active, (Rgb{44, 255, 0}));                // low bytes
+  EXPECT_EQ(read.event_day_inactive, defaults.event_day_inactive);    // beyond 32 bits
   EXPECT_EQ(read.selected_day_active, defaults.selected_day_active);  // blue missing
   EXPECT_EQ(store.read_string("colorScheme"), "Color Scheme 4");
   EXPECT_EQ(store.read_string("colorSchemeX"), std::nullopt);
