@@ -163,8 +163,8 @@ TEST(ExpandingDialog, TheFullFormIsMovedBackOnScreen) {
   dialog->move(room.right() - 120, room.bottom() - 60);
   ASSERT_TRUE(room.contains(dialog->frameGeometry()));
   EXPECT_TRUE(dialog->Expand(true));
-  EXPECT_TRUE(room.contains(dialog->frameGeometry())) << room.right() << " "
-                                                       << dialog->frameGeometry().right();
+  EXPECT_TRUE(room.contains(dialog->frameGeometry()))
+      << room.right() << " " << dialog->frameGeometry().right();
   EXPECT_EQ(dialog->size(), QSize(200, 120));
 }
 

@@ -7,9 +7,8 @@
 
 namespace dialogs {
 
-CExpandingDialog::CExpandingDialog(int template_id, QWidget* parent, int boundary_id,
-                                   int button_id, QString collapsed_text, QString expanded_text,
-                                   bool change_text)
+CExpandingDialog::CExpandingDialog(int template_id, QWidget* parent, int boundary_id, int button_id,
+                                   QString collapsed_text, QString expanded_text, bool change_text)
     : QDialog(parent),
       template_id_(template_id),
       boundary_id_(boundary_id),

@@ -8,9 +8,12 @@
 #include "dialogs/widgets/message_box_prompter.h"
 #include "twcalendar/app/quit_signals.h"
 #include "twcalendar/gui/calendar_dialog.h"
+#include "twcalendar/gui/color_config_dialog.h"
 #include "twcalendar/gui/help_opener.h"
 #include "twcalendar/gui/single_instance.h"
+#include "twcalendar/model/color_settings.h"
 #include "twcalendar/model/texts.h"
+#include "twcalendar/settings/ini_settings_store.h"
 
 namespace twcal {
 namespace {
@@ -48,7 +51,8 @@ int CTWCalendarApp::run(int argc, char** argv) {
 
   dialogs::MessageBoxPrompter prompter;
   DesktopHelpOpener help;
-  DefaultColors colors;
+  IniSettingsStore settings = IniSettingsStore::for_user();
+  SettingsColors colors(settings);
   NoEventEditor editor;
   CalendarServices services;
   services.product_dir = std::filesystem::current_path();
@@ -56,6 +60,12 @@ int CTWCalendarApp::run(int argc, char** argv) {
   services.help = &help;
   services.colors = &colors;
   services.editor = &editor;
+  // The main window reads the colours again once the dialog has closed,
+  // whatever its outcome.
+  services.run_color_dialog = [&settings] {
+    CColorConfigDlg dialog(settings);
+    dialog.exec();
+  };
 
   auto dialog = std::make_unique<CTWCalendarDlg>(std::move(services));
   QObject::connect(&instance, &SingleInstance::activation_requested, dialog.get(),
