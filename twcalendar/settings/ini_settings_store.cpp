@@ -64,10 +64,10 @@ std::optional<QString> IniSettingsStore::find(std::string_view name) const {
   QStringList files{user_file_};
   files << system_files_;
   for (const QString& file : files) {
+    // Lines QSettings cannot parse give no entries; whatever it could parse
+    // still counts. (Its status is no guide: parsed files are cached and a
+    // second look reports no error.)
     QSettings settings(file, QSettings::IniFormat);
-    // A file that is not INI at all counts as absent, whatever QSettings made
-    // of its first lines.
-    if (settings.status() != QSettings::NoError) continue;
     settings.beginGroup(kGroup);
     if (!settings.contains(key_of(name))) continue;
     const QVariant value = settings.value(key_of(name));
@@ -91,12 +91,13 @@ std::optional<std::string> IniSettingsStore::read_string(std::string_view name) 
 
 bool IniSettingsStore::write(std::string_view name, const QVariant& value) {
   QSettings settings(user_file_, QSettings::IniFormat);
-  if (settings.status() != QSettings::NoError) return false;  // would overwrite what it cannot read
   settings.beginGroup(kGroup);
   settings.setValue(key_of(name), value);
   settings.endGroup();
   settings.sync();
-  return settings.status() == QSettings::NoError;
+  // A format error only says that lines of the old file were dropped: the
+  // file is ours, and what it held of value was kept.
+  return settings.status() != QSettings::AccessError;
 }
 
 bool IniSettingsStore::write_u32(std::string_view name, std::uint32_t value) {

@@ -5,7 +5,8 @@
 // Reads take the user's file first and, for values it lacks, the same file in
 // the system configuration directories, so that an administrator can preset
 // the colours for everyone. Writes go to the user's file only and reach the
-// disk at once.
+// disk at once; lines of the user's file that are not settings are dropped
+// by the first write.
 #pragma once
 
 #include <QString>

@@ -6,6 +6,11 @@
 //   twcal_calendar_demo shot DIR DAY PNG  opens the real main window offscreen
 //                                       on DIR, selects DAY of this month and
 //                                       saves a picture of it
+//   twcal_calendar_demo colours PNG     opens the colour dialog offscreen and
+//                                       saves a picture of it
+//
+// Both pictures use the colours of the settings file the environment names
+// (XDG_CONFIG_HOME, XDG_CONFIG_DIRS).
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +23,11 @@
 #include "dialogs/drop_file.h"
 #include "dialogs/testing/scripted_prompter.h"
 #include "twcalendar/gui/calendar_dialog.h"
+#include "twcalendar/gui/color_config_dialog.h"
 #include "twcalendar/gui/help_opener.h"
+#include "twcalendar/model/color_settings.h"
 #include "twcalendar/model/month_layout.h"
+#include "twcalendar/settings/ini_settings_store.h"
 #include "twcalendar/store/stamp.h"
 
 namespace {
@@ -56,10 +64,17 @@ struct NoHelp : HelpOpener {
   void open(const std::filesystem::path&, const std::filesystem::path&) override {}
 };
 
+bool save_picture(QWidget& window, const char* png) {
+  const QString path = QString::fromLocal8Bit(png);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return window.grab().toImage().save(path);
+}
+
 int shot(int argc, char** argv, const std::filesystem::path& dir, int day, const char* png) {
   QApplication app(argc, argv);
   dialogs::ScriptedPrompter prompter;
-  DefaultColors colors;
+  IniSettingsStore settings = IniSettingsStore::for_user();
+  SettingsColors colors(settings);
   NoEditor editor;
   NoHelp help;
   CalendarServices services;
@@ -74,11 +89,18 @@ int shot(int argc, char** argv, const std::filesystem::path& dir, int day, const
   const int cell = view.grid().lead() + day - 1;
   view.day_click(cell / kGridColumns, cell % kGridColumns);
   QApplication::processEvents();
-  const QString path = QString::fromLocal8Bit(png);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  const bool saved = dialog.grab().toImage().save(path);
+  const bool saved = save_picture(dialog, png);
   for (const auto& p : prompter.shown) std::fprintf(stderr, "message: %s\n", p.text.c_str());
   return saved ? 0 : 1;
+}
+
+int colours(int argc, char** argv, const char* png) {
+  QApplication app(argc, argv);
+  IniSettingsStore settings = IniSettingsStore::for_user();
+  CColorConfigDlg dialog(settings);
+  dialog.show();
+  QApplication::processEvents();
+  return save_picture(dialog, png) ? 0 : 1;
 }
 
 }  // namespace
@@ -87,6 +109,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "drop" && argc == 3) return drop(argv[2]);
   if (mode == "shot" && argc == 5) return shot(argc, argv, argv[2], std::atoi(argv[3]), argv[4]);
-  std::fprintf(stderr, "usage: %s drop DIR | shot DIR DAY PNG\n", argv[0]);
+  if (mode == "colours" && argc == 3) return colours(argc, argv, argv[2]);
+  std::fprintf(stderr, "usage: %s drop DIR | shot DIR DAY PNG | colours PNG\n", argv[0]);
   return 2;
 }

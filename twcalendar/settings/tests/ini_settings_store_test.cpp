@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "twcalendar/model/color_schemes.h"
 #include "twcalendar/model/color_settings.h"
 #include "twcalendar/settings/tests/settings_env.h"
 
@@ -66,8 +67,14 @@ TEST(IniSettings, ColoursFromTheUserAndTheSystemFile) {
 TEST(IniSettings, FilesThatAreNotSettings) {
   ScratchConfig config;
   IniSettingsStore store = IniSettingsStore::for_user();
-  config.write_user(std::string("\0\xff\xfe[Colors\n=\n\x01garbage", 20));
+  const std::string garbage("\0\xff\xfe[Colors\n=\n\x01garbage", 20);
+  config.write_user(garbage);
   EXPECT_EQ(read_colors(store), CalendarColors{});
+  // A write keeps what could be read and drops the rest.
+  write_colors(store, kColorSchemes[2].colors, "Color Scheme 3");
+  EXPECT_EQ(IniSettingsStore::for_user().read_string("colorScheme"), "Color Scheme 3");
+  EXPECT_EQ(read_colors(store), kColorSchemes[2].colors);
+  EXPECT_EQ(testsupport::read_text(config.user_file()).find("garbag"), std::string::npos);
   // A folder where the file should be: nothing to read, nothing written.
   std::filesystem::remove(config.user_file());
   std::filesystem::create_directories(config.user_file());
