@@ -76,18 +76,19 @@ ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
   record_.host_context = context_.get();
   record_.integer = inputs.integer;
 
+  // The inputs belong to this call: their storage becomes the call's own.
   if (inputs.value) {
-    value_storage_ = *inputs.value;
+    value_storage_ = std::move(*inputs.value);
     // An empty value still has an address, as the host's always do.
     if (value_storage_.empty()) value_storage_.reserve(1);
     record_.value = value_storage_.data();
-    record_.value_length = static_cast<std::uint32_t>(inputs.value->size());
+    record_.value_length = static_cast<std::uint32_t>(value_storage_.size());
   }
   if (inputs.buffer) {
     const std::size_t size = inputs.buffer->size();
     const std::size_t capacity = std::max<std::size_t>(size, inputs.buffer_capacity);
-    buffer_storage_.assign(std::max<std::size_t>(capacity, 1), 0);
-    std::copy(inputs.buffer->begin(), inputs.buffer->end(), buffer_storage_.begin());
+    buffer_storage_ = std::move(*inputs.buffer);
+    buffer_storage_.resize(std::max<std::size_t>(capacity, 1), 0);
     caller_buffer_ = {buffer_storage_.data(), static_cast<std::uint32_t>(capacity),
                       inputs.buffer_position, static_cast<std::uint32_t>(size)};
     record_.buffer = &caller_buffer_;
@@ -112,6 +113,42 @@ std::int32_t ActiveCall::next_stream_byte() {
 }
 
 CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name); }
+
+namespace {
+// Emitted bytes reach a sink in pieces of this size.
+constexpr std::size_t kEmittedPiece = 1u << 20;
+}  // namespace
+
+void ActiveCall::emit(std::uint8_t byte) {
+  if (inputs_.sink == nullptr) {
+    outcome_.emitted.push_back(byte);
+    outcome_.out.push_back(byte);
+    return;
+  }
+  if (emitted_pending_.capacity() == 0) emitted_pending_.reserve(kEmittedPiece);
+  emitted_pending_.push_back(byte);
+  if (emitted_pending_.size() == kEmittedPiece) flush_emitted();
+}
+
+void ActiveCall::flush_emitted() {
+  if (emitted_pending_.empty()) return;
+  inputs_.sink->write(emitted_pending_);
+  emitted_pending_.clear();
+}
+
+void ActiveCall::hand_over() {
+  ++outcome_.handoff_count;
+  const addon::BufferDescriptor* d = record_.buffer;
+  if (inputs_.sink == nullptr) {
+    const Bytes handed = current_buffer();
+    outcome_.handoffs.push_back(handed);
+    outcome_.out.insert(outcome_.out.end(), handed.begin(), handed.end());
+    return;
+  }
+  flush_emitted();
+  if (d != nullptr && d->data != nullptr && d->length > 0)
+    inputs_.sink->write({d->data, d->length});
+}
 
 // --- CallBuilder -------------------------------------------------------------
 
@@ -157,11 +194,15 @@ CallBuilder& CallBuilder::on_hand_off(Block block) {
   inputs_.on_hand_off = std::move(block);
   return *this;
 }
+CallBuilder& CallBuilder::sink(ResultSink& sink) {
+  inputs_.sink = &sink;
+  return *this;
+}
 CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); }
 
 // --- Host ----------------------------------------------------------------------
 
-Host::Host() {
+Host::Host(HostOptions options) : ledger_(options.poison) {
   for (int c = 'A'; c <= 'Z'; ++c) char_class_[c] |= addon::kUpperCaseClass;
   data_.char_class = char_class_;
   install_services(services_, this);
@@ -269,10 +310,11 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
     active_.push_back(&call);
     outcome.status = it->second.handler(&call.record_);
     active_.pop_back();
+    if (inputs.sink != nullptr) call.flush_emitted();
 
     outcome.integer = call.record_.integer;
     outcome.integer2 = call.record_.integer2;
-    if (call.record_.value != nullptr)
+    if (call.record_.value != nullptr && inputs.sink == nullptr)
       outcome.value.assign(call.record_.value, call.record_.value + call.record_.value_length);
     if (inputs.buffer) {
       outcome.buffer_after = call.caller_buffer_;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,15 @@ class Host;
 class CallBuilder;
 struct CallInputs;
 
+// Takes a call's results as they come instead of the outcome keeping copies:
+// emitted bytes in large pieces, each handed-over buffer whole, in the order
+// produced (what CallOutcome::out would hold).
+class ResultSink {
+ public:
+  virtual ~ResultSink() = default;
+  virtual void write(std::span<const std::uint8_t> bytes) = 0;
+};
+
 // What one call did, as the host saw it.
 struct CallOutcome {
   std::int32_t status = 0;
@@ -41,6 +51,7 @@ struct CallOutcome {
   std::vector<std::string> file_errors;  // names passed to slot 40, in order
   std::vector<std::int32_t> numeric;     // values passed to slot 95, in order
   std::vector<Bytes> handoffs;           // buffers handed over (slot 143, hand-off function)
+  std::size_t handoff_count = 0;         // how many, also when a sink took them
   Bytes emitted;                         // bytes emitted through slot 68
   Bytes out;                  // emitted bytes and handed-over buffers, in the order produced
   std::int32_t integer = 0;   // offset 40 after the call
@@ -75,6 +86,11 @@ class ActiveCall {
   friend class Host;
   friend struct ServiceAccess;
 
+  void emit(std::uint8_t byte);
+  // Records the buffer offset 128 describes as handed over.
+  void hand_over();
+  void flush_emitted();
+
   addon::CallRecord record_{};
   Host& host_;
   CallInputs& inputs_;
@@ -85,6 +101,7 @@ class ActiveCall {
   Bytes value_storage_;
   Bytes buffer_storage_;
   std::string further_storage_;
+  Bytes emitted_pending_;  // emitted bytes not yet given to the sink
 };
 
 // Runs during slot 143 or the hand-off function; returns the status the host
@@ -102,6 +119,9 @@ struct CallInputs {
   std::optional<std::string> further;  // offsets 24/28
   Block on_result;                     // slot 143
   Block on_hand_off;                   // hand-off function at offset 4164 of the offset-96 object
+  // Where the results go as they come; the outcome then keeps no emitted
+  // bytes, out, handoffs (only their count) or value.
+  ResultSink* sink = nullptr;
 };
 
 class CallBuilder {
@@ -118,6 +138,7 @@ class CallBuilder {
   CallBuilder& further(std::string text);
   CallBuilder& on_result(Block block);
   CallBuilder& on_hand_off(Block block);
+  CallBuilder& sink(ResultSink& sink);
   CallOutcome run();
 
  private:
@@ -143,9 +164,15 @@ struct FaultPlan {
   std::optional<int> fail_read_after;  // slot 13 fails once this many reads succeeded
 };
 
+struct HostOptions {
+  // Fill blocks with undefined contents with a pattern (see MemoryLedger):
+  // tests and fuzz targets ask for it, a plain run does not pay for it.
+  bool poison = false;
+};
+
 class Host {
  public:
-  Host();
+  explicit Host(HostOptions options = {});
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;

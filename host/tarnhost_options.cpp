@@ -7,12 +7,14 @@
 namespace host {
 
 const char* const kTarnhostUsage =
-    "usage: tarnhost LIBRARY CALL [--then CALL ...]\n"
+    "usage: tarnhost [--poison] LIBRARY CALL [--then CALL ...]\n"
     "  CALL := SUBROUTINE [--value TEXT | --value-file FILE] [--int N] [--stream-file FILE]\n"
     "                     [--buffer-file FILE] [--buffer-capacity N] [--further TEXT] [--out "
     "FILE]\n"
     "\n"
     "Loads the add-on LIBRARY once and runs each CALL in order in this process.\n"
+    "  --poison                         fill memory of undefined contents (slots 27, 34)\n"
+    "                                   with 0xA5, to show a subroutine that relies on zeros\n"
     "  --value TEXT, --value-file FILE  the current value\n"
     "  --int N                          the integer argument (default 0)\n"
     "  --stream-file FILE               the input stream, read byte by byte\n"
@@ -44,10 +46,14 @@ std::variant<CommandLine, std::string> parse_command_line(const std::vector<std:
       line.help = true;
       return line;
     }
-  if (args.size() < 2) return std::string("a library and at least one call are needed");
-  line.library = args[0];
+  std::size_t i = 0;
+  if (i < args.size() && args[i] == "--poison") {
+    line.poison = true;
+    ++i;
+  }
+  if (args.size() < i + 2) return std::string("a library and at least one call are needed");
+  line.library = args[i++];
 
-  std::size_t i = 1;
   while (i < args.size()) {
     CallLine call;
     call.subroutine = args[i++];

@@ -1,5 +1,5 @@
 // The command line of tarnhost:
-//   tarnhost LIBRARY CALL [--then CALL ...]
+//   tarnhost [--poison] LIBRARY CALL [--then CALL ...]
 //   CALL := SUBROUTINE [--value TEXT | --value-file FILE] [--int N] [--stream-file FILE]
 //                      [--buffer-file FILE] [--buffer-capacity N] [--further TEXT] [--out FILE]
 #pragma once
@@ -26,6 +26,7 @@ struct CallLine {
 
 struct CommandLine {
   bool help = false;
+  bool poison = false;  // fill blocks with undefined contents with a pattern
   std::string library;
   std::vector<CallLine> calls;
 };
