@@ -33,12 +33,14 @@ using WordVector = std::pmr::vector<std::uint32_t>;
 struct ComplementedBytes {
   const std::uint8_t* bytes;
   std::uint32_t operator[](std::size_t i) const { return 255u - bytes[i]; }
+  const void* address(std::size_t i) const { return bytes + i; }
 };
 
 // A reduced string of names at the deeper levels.
 struct Names {
   const std::uint32_t* names;
   std::uint32_t operator[](std::size_t i) const { return names[i]; }
+  const void* address(std::size_t i) const { return names + i; }
 };
 
 // One bit per suffix: set for S-type.
@@ -124,22 +126,53 @@ class Buckets {
   WordVector counts_;
 };
 
-// The two induction passes; `sa` holds the LMS suffixes at their buckets'
-// ends and kEmpty elsewhere.
+// How far ahead of the scan the induction passes ask for the text of the
+// entries they will reach: the text is read at random, the array in order.
+constexpr std::uint32_t kPrefetchDistance = 32;
+
+// While the passes run, an entry carries in its top bit whether the suffix
+// before it is S-type, worked out from two neighbouring symbols when the
+// entry is written, so the scans never look types up at random. (Positions
+// stay below 2^24, and kEmpty is told apart before the bit is read.)
+constexpr std::uint32_t kBeforeIsS = 0x80000000u;
+
 template <class Text>
-void induce(const Text& text, std::uint32_t n, const SuffixTypes& types, Buckets<Text>& buckets,
-            std::uint32_t* sa) {
+inline void prefetch_before(const Text& text, std::uint32_t entry) {
+  if (entry != kEmpty && (entry & ~kBeforeIsS) > 0)
+    __builtin_prefetch(text.address((entry & ~kBeforeIsS) - 1));
+}
+
+// The two induction passes; `sa` holds the LMS suffixes at their buckets'
+// ends and kEmpty elsewhere. Afterwards it holds plain positions.
+template <class Text>
+void induce(const Text& text, std::uint32_t n, Buckets<Text>& buckets, std::uint32_t* sa) {
+  // Left to right: every unmarked entry is preceded by an L-type suffix (an
+  // LMS suffix by definition, an L-type one by its mark), which goes to the
+  // head of its bucket. The sentinel comes first and is preceded by the last
+  // suffix, L-type.
   std::uint32_t* head = buckets.heads();
-  // The sentinel comes first and is preceded by the last suffix (L-type).
-  sa[head[text[n - 1]]++] = n - 1;
+  auto put_l = [&](std::uint32_t j) {
+    const std::uint32_t c = text[j];
+    sa[head[c]++] = j > 0 && text[j - 1] < c ? j | kBeforeIsS : j;
+  };
+  put_l(n - 1);
   for (std::uint32_t i = 0; i < n; ++i) {
+    if (i + kPrefetchDistance < n) prefetch_before(text, sa[i + kPrefetchDistance]);
     const std::uint32_t j = sa[i];
-    if (j != kEmpty && j > 0 && !types.is_s(j - 1)) sa[head[text[j - 1]]++] = j - 1;
+    if ((j & kBeforeIsS) == 0 && j > 0) put_l(j - 1);
   }
+  // Right to left: every marked entry is preceded by an S-type suffix, which
+  // goes to the tail of its bucket; the marks come off on the way.
   std::uint32_t* tail = buckets.tails();
   for (std::uint32_t i = n; i-- > 0;) {
-    const std::uint32_t j = sa[i];
-    if (j != kEmpty && j > 0 && types.is_s(j - 1)) sa[--tail[text[j - 1]]] = j - 1;
+    if (i >= kPrefetchDistance) prefetch_before(text, sa[i - kPrefetchDistance]);
+    const std::uint32_t entry = sa[i];
+    if (entry == kEmpty || (entry & kBeforeIsS) == 0) continue;
+    const std::uint32_t j = (entry & ~kBeforeIsS) - 1;
+    sa[i] = j + 1;
+    const std::uint32_t c = text[j];
+    // Before an S-type suffix, an equal symbol is S-type too.
+    sa[--tail[c]] = j > 0 && text[j - 1] <= c ? j | kBeforeIsS : j;
   }
 }
 
@@ -177,7 +210,7 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
         sa[--tail[text[i]]] = i;
         ++lms_count;
       }
-    induce(text, n, types, buckets, sa);
+    induce(text, n, buckets, sa);
   }
 
   // Gather them in sorted order at the front, name them, and collect the
@@ -222,7 +255,7 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
     sa[i] = kEmpty;
     sa[--tail[text[j]]] = j;
   }
-  induce(text, n, types, buckets, sa);
+  induce(text, n, buckets, sa);
 }
 
 }  // namespace
