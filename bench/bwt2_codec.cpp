@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "codec/bwt2.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
+
+// The working arrays get huge pages here as they do in the add-on.
+platform::HugePageMemory working_memory;
 
 Bytes read_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,7 +38,8 @@ Bytes read_file(const char* path) {
 
 void write_file(const char* path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", path);
     std::exit(1);
@@ -46,7 +51,7 @@ Bytes pack(const Bytes& data, std::size_t block_size) {
   codec::VectorSink sink(out);
   for (std::size_t at = 0; at < data.size(); at += block_size) {
     const std::size_t n = std::min(block_size, data.size() - at);
-    if (!codec::encode_block({data.data() + at, n}, sink, std::pmr::new_delete_resource())) {
+    if (!codec::encode_block({data.data() + at, n}, sink, &working_memory)) {
       std::fprintf(stderr, "block too long\n");
       std::exit(1);
     }
@@ -62,7 +67,7 @@ Bytes unpack(const Bytes& streams) {
     if (!n) break;
     const std::size_t at = out.size();
     out.resize(at + *n);
-    if (codec::decode_block(source, {out.data() + at, *n}, std::pmr::new_delete_resource()) !=
+    if (codec::decode_block(source, {out.data() + at, *n}, &working_memory) !=
         codec::DecodeResult::kClean) {
       std::fprintf(stderr, "damaged stream at output offset %zu\n", at);
       std::exit(1);

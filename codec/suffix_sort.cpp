@@ -43,29 +43,44 @@ struct Names {
   const void* address(std::size_t i) const { return names + i; }
 };
 
-// One bit per suffix: set for S-type.
+// One bit per suffix for S-type, and one for LMS.
 class SuffixTypes {
  public:
   template <class Text>
   SuffixTypes(const Text& text, std::uint32_t n, std::pmr::memory_resource* memory)
-      : bits_((n + 63) / 64, 0, memory) {
+      : s_((n + 63) / 64, 0, memory), lms_(s_.size(), 0, memory) {
     // The last suffix is L-type: the sentinel after it is smaller.
     bool next_is_s = false;
     std::uint32_t next = 0;
     for (std::uint32_t i = n; i-- > 0;) {
       const std::uint32_t c = text[i];
       const bool is_s = i + 1 < n && (c < next || (c == next && next_is_s));
-      if (is_s) bits_[i / 64] |= std::uint64_t{1} << (i % 64);
+      if (is_s) s_[i / 64] |= std::uint64_t{1} << (i % 64);
       next_is_s = is_s;
       next = c;
     }
+    // LMS: S-type after L-type; position 0 never is (as if S came before it).
+    std::uint64_t carry = 1;
+    for (std::size_t w = 0; w < s_.size(); ++w) {
+      lms_[w] = s_[w] & ~(s_[w] << 1 | carry);
+      carry = s_[w] >> 63;
+    }
   }
 
-  bool is_s(std::uint32_t i) const { return (bits_[i / 64] >> (i % 64)) & 1; }
-  bool is_lms(std::uint32_t i) const { return i > 0 && is_s(i) && !is_s(i - 1); }
+  bool is_s(std::uint32_t i) const { return (s_[i / 64] >> (i % 64)) & 1; }
+  bool is_lms(std::uint32_t i) const { return (lms_[i / 64] >> (i % 64)) & 1; }
+
+  // Calls f(i) for every LMS position i, in increasing order.
+  template <class F>
+  void for_each_lms(F&& f) const {
+    for (std::size_t w = 0; w < lms_.size(); ++w)
+      for (std::uint64_t bits = lms_[w]; bits != 0; bits &= bits - 1)
+        f(static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(__builtin_ctzll(bits))));
+  }
 
  private:
-  std::pmr::vector<std::uint64_t> bits_;
+  std::pmr::vector<std::uint64_t> s_;
+  std::pmr::vector<std::uint64_t> lms_;
 };
 
 // Bucket boundaries per symbol. Small alphabets keep their counts; large
@@ -205,11 +220,11 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
     Buckets<Text> buckets(text, n, alphabet, memory);
     std::fill(sa, sa + n, kEmpty);
     std::uint32_t* tail = buckets.tails();
-    for (std::uint32_t i = n - 1; i > 0; --i)
-      if (types.is_lms(i)) {
-        sa[--tail[text[i]]] = i;
-        ++lms_count;
-      }
+    // Their order within a bucket does not matter here.
+    types.for_each_lms([&](std::uint32_t i) {
+      sa[--tail[text[i]]] = i;
+      ++lms_count;
+    });
     induce(text, n, buckets, sa);
   }
 
@@ -218,7 +233,7 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   // so position / 2 gives each its own slot behind the front part.
   std::uint32_t m = 0;
   for (std::uint32_t i = 0; i < n; ++i)
-    if (types.is_lms(sa[i])) sa[m++] = sa[i];
+    if (sa[i] != kEmpty && types.is_lms(sa[i])) sa[m++] = sa[i];
   assert(m == lms_count);
   std::fill(sa + m, sa + n, kEmpty);
   std::uint32_t name_count = 0;
@@ -242,8 +257,8 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   }
 
   // Back from reduced positions to text positions.
-  for (std::uint32_t i = 1, j = 0; i < n; ++i)
-    if (types.is_lms(i)) reduced[j++] = i;
+  std::uint32_t j = 0;
+  types.for_each_lms([&](std::uint32_t i) { reduced[j++] = i; });
   for (std::uint32_t i = 0; i < m; ++i) reduced_sa[i] = reduced[reduced_sa[i]];
   std::fill(sa + m, sa + n, kEmpty);
 

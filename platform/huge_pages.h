@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 
 namespace platform {
 
@@ -16,5 +17,22 @@ inline constexpr std::size_t kHugePageWorthwhile = std::size_t{2} << 20;
 // the block is large enough; best effort, nothing changes for the caller.
 // Call it before the block is first written.
 void prefer_huge_pages(void* block, std::size_t size) noexcept;
+
+// Ordinary heap memory with huge pages behind its large blocks, for a
+// program's own working arrays.
+class HugePageMemory final : public std::pmr::memory_resource {
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    void* block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    prefer_huge_pages(block, bytes);
+    return block;
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+};
 
 }  // namespace platform
