@@ -12,7 +12,8 @@ namespace codec {
 
 template <class T>
 class Scratch {
-  static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+  static_assert(std::is_trivially_default_constructible_v<T> &&
+                std::is_trivially_destructible_v<T>);
 
  public:
   Scratch(std::size_t count, std::pmr::memory_resource* memory)

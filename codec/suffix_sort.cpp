@@ -70,6 +70,18 @@ class SuffixTypes {
   bool is_s(std::uint32_t i) const { return (s_[i / 64] >> (i % 64)) & 1; }
   bool is_lms(std::uint32_t i) const { return (lms_[i / 64] >> (i % 64)) & 1; }
 
+  // The first LMS position after i, or n when there is none.
+  std::uint32_t next_lms(std::uint32_t i, std::uint32_t n) const {
+    std::size_t w = (i + 1) / 64;
+    if (w >= lms_.size()) return n;
+    std::uint64_t bits = lms_[w] & (~std::uint64_t{0} << ((i + 1) % 64));
+    while (bits == 0) {
+      if (++w == lms_.size()) return n;
+      bits = lms_[w];
+    }
+    return static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(__builtin_ctzll(bits)));
+  }
+
   // Calls f(i) for every LMS position i, in increasing order.
   template <class F>
   void for_each_lms(F&& f) const {
@@ -192,15 +204,18 @@ void induce(const Text& text, std::uint32_t n, Buckets<Text>& buckets, std::uint
 }
 
 // Two LMS substrings (each up to and including the next LMS position) are
-// equal in symbols and types. The one that reaches the sentinel is unique.
+// equal. Equal lengths and symbols make the types equal as well, since both
+// end in an S-type symbol and types follow from the symbols backwards. The
+// one that reaches the sentinel is unique.
 template <class Text>
 bool same_lms_substring(const Text& text, std::uint32_t n, const SuffixTypes& types,
                         std::uint32_t a, std::uint32_t b) {
-  for (std::uint32_t d = 0;; ++d) {
-    if (a + d == n || b + d == n) return false;
-    if (text[a + d] != text[b + d] || types.is_s(a + d) != types.is_s(b + d)) return false;
-    if (d > 0 && (types.is_lms(a + d) || types.is_lms(b + d))) return true;
-  }
+  const std::uint32_t a_end = types.next_lms(a, n);
+  const std::uint32_t b_end = types.next_lms(b, n);
+  if (a_end == n || b_end == n || a_end - a != b_end - b) return false;
+  for (std::uint32_t d = 0; d <= a_end - a; ++d)
+    if (text[a + d] != text[b + d]) return false;
+  return true;
 }
 
 // The usual suffix array of text[0..n-1] (sentinel not included) into sa.
