@@ -28,7 +28,10 @@ void last_column_positions(std::span<const std::uint8_t> block, std::pmr::memory
   const Scratch<std::uint32_t> rows(n + 1, memory);
   sort_suffixes(block, rows.span(), memory);
   MoveToFront list;
+  // The rows visit the block at random; ask for the bytes ahead of time.
+  constexpr std::size_t kAhead = 32;
   for (std::size_t r = 0; r <= n; ++r) {
+    if (r + kAhead <= n && rows[r + kAhead] > 0) __builtin_prefetch(&block[rows[r + kAhead] - 1]);
     const std::uint32_t start = rows[r];
     if (start == 0) {
       result.primary_index = static_cast<std::uint32_t>(r);

@@ -27,6 +27,10 @@ namespace {
 
 constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
+// How far ahead the scans ask for what they will read at random (text,
+// types) for the entries they will reach; the array itself is read in order.
+constexpr std::uint32_t kPrefetchDistance = 32;
+
 using WordVector = std::pmr::vector<std::uint32_t>;
 
 // The block as the algorithm sees it at the top level.
@@ -69,6 +73,7 @@ class SuffixTypes {
 
   bool is_s(std::uint32_t i) const { return (s_[i / 64] >> (i % 64)) & 1; }
   bool is_lms(std::uint32_t i) const { return (lms_[i / 64] >> (i % 64)) & 1; }
+  void prefetch(std::uint32_t i) const { __builtin_prefetch(&lms_[i / 64]); }
 
   // The first LMS position after i, or n when there is none.
   std::uint32_t next_lms(std::uint32_t i, std::uint32_t n) const {
@@ -152,10 +157,6 @@ class Buckets {
   WordVector bounds_;
   WordVector counts_;
 };
-
-// How far ahead of the scan the induction passes ask for the text of the
-// entries they will reach: the text is read at random, the array in order.
-constexpr std::uint32_t kPrefetchDistance = 32;
 
 // While the passes run, an entry carries in its top bit whether the suffix
 // before it is S-type, worked out from two neighbouring symbols when the
@@ -247,13 +248,19 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   // names in text order at the back. LMS positions are at least two apart,
   // so position / 2 gives each its own slot behind the front part.
   std::uint32_t m = 0;
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (sa[i] != kEmpty && types.is_lms(sa[i])) sa[m++] = sa[i];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (i + kPrefetchDistance < n) types.prefetch(sa[i + kPrefetchDistance]);
+    if (types.is_lms(sa[i])) sa[m++] = sa[i];
+  }
   assert(m == lms_count);
   std::fill(sa + m, sa + n, kEmpty);
   std::uint32_t name_count = 0;
   std::uint32_t previous = kEmpty;
   for (std::uint32_t i = 0; i < m; ++i) {
+    if (i + kPrefetchDistance < m) {
+      __builtin_prefetch(text.address(sa[i + kPrefetchDistance]));
+      types.prefetch(sa[i + kPrefetchDistance]);
+    }
     const std::uint32_t position = sa[i];
     if (previous == kEmpty || !same_lms_substring(text, n, types, position, previous)) ++name_count;
     previous = position;
@@ -274,13 +281,17 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   // Back from reduced positions to text positions.
   std::uint32_t j = 0;
   types.for_each_lms([&](std::uint32_t i) { reduced[j++] = i; });
-  for (std::uint32_t i = 0; i < m; ++i) reduced_sa[i] = reduced[reduced_sa[i]];
+  for (std::uint32_t i = 0; i < m; ++i) {
+    if (i + kPrefetchDistance < m) __builtin_prefetch(&reduced[reduced_sa[i + kPrefetchDistance]]);
+    reduced_sa[i] = reduced[reduced_sa[i]];
+  }
   std::fill(sa + m, sa + n, kEmpty);
 
   // Put the sorted LMS suffixes at their buckets' ends and induce the rest.
   Buckets<Text> buckets(text, n, alphabet, memory);
   std::uint32_t* tail = buckets.tails();
   for (std::uint32_t i = m; i-- > 0;) {
+    if (i >= kPrefetchDistance) __builtin_prefetch(text.address(sa[i - kPrefetchDistance]));
     const std::uint32_t j = sa[i];
     sa[i] = kEmpty;
     sa[--tail[text[j]]] = j;
