@@ -67,21 +67,16 @@ row "AesKey + AesEncrypt, file to file" "64 MiB random" "$host_best" "$codec_bes
   "openssl enc -aes-128-ecb -nopad" "$ossl_best" "$aes_bytes" "≥ 0.5 (stretch 1.0)"
 
 # --- Bwt2 ----------------------------------------------------------------------
-# One tarnhost run packs (or unpacks) every block of a file, one call each.
-pack_calls() {  # BLOCK_FILES...: arguments for Bwt2Pack of each block to BLOCK.p
-  local first=1
+# One tarnhost run packs (or unpacks) every block of a file, one call each:
+# the arguments, one a line, for SUBROUTINE on each FILE with OPTION FILE+IN
+# and --out FILE+OUT.
+calls() {  # SUBROUTINE OPTION IN OUT FILES...
+  local subroutine=$1 option=$2 in=$3 out=$4 first=1
+  shift 4
   for f in "$@"; do
     [ $first = 1 ] || printf '%s\n' --then
     first=0
-    printf '%s\n' Bwt2Pack --value-file "$f" --out "$f.p"
-  done
-}
-unpack_calls() {  # BLOCK_FILES...: Bwt2Unpack of each BLOCK.p to BLOCK.u
-  local first=1
-  for f in "$@"; do
-    [ $first = 1 ] || printf '%s\n' --then
-    first=0
-    printf '%s\n' Bwt2Unpack --stream-file "$f.p" --out "$f.u"
+    printf '%s\n' "$subroutine" "$option" "$f$in" --out "$f$out"
   done
 }
 
@@ -93,8 +88,8 @@ bwt2_rows() {  # NAME BLOCK_SIZE LABEL PACK_GOAL UNPACK_GOAL
   split -b "$size" -d -a 3 "$data" "$dir/b"
   local blocks=("$dir"/b???)
   local pack_args unpack_args
-  mapfile -t pack_args < <(pack_calls "${blocks[@]}")
-  mapfile -t unpack_args < <(unpack_calls "${blocks[@]}")
+  mapfile -t pack_args < <(calls Bwt2Pack --value-file "" .p "${blocks[@]}")
+  mapfile -t unpack_args < <(calls Bwt2Unpack --stream-file .p .u "${blocks[@]}")
 
   local hp="" cp="" bp="" hu="" cu="" bu="" t
   for _ in $(seq "$rounds"); do
