@@ -3,7 +3,7 @@
 //
 // bench_aes --whole BYTES: encrypts one buffer of BYTES in memory with the
 // engine the add-on uses, as AesEncrypt does with a value, and prints the
-// best of three times in seconds.
+// best of three times in seconds (bench/stopwatch.h says which clock).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "blockio32/aes128.h"
 
 namespace {
@@ -61,12 +62,11 @@ int whole_buffer(std::size_t size) {
   Aes128::expand_key(key, schedule);
   std::vector<std::uint8_t> data(size / Aes128::kBlockSize * Aes128::kBlockSize);
   for (auto& b : data) b = static_cast<std::uint8_t>(rng());
-  using Clock = std::chrono::steady_clock;
   double best = 1e30;
   for (int round = 0; round < 3; ++round) {
-    const auto start = Clock::now();
+    const double start = bench::now_seconds();
     Aes128::encrypt(schedule, data, data);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, bench::now_seconds() - start);
   }
   if (data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 0) std::fputs("", stderr);
   std::printf("%.6f\n", best);

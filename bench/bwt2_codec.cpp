@@ -5,9 +5,9 @@
 //   bench_bwt2_codec unpack IN OUT [ROUNDS]            the streams of IN, blocks to OUT
 //
 // Runs the work ROUNDS times (default 1) and prints the best time in seconds
-// of the coding alone (files are read before and written after the clock).
+// of the coding alone (files are read before and written after the clock;
+// bench/stopwatch.h says which clock).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "codec/bwt2.h"
 #include "platform/huge_pages.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 // The working arrays get huge pages here as they do in the add-on.
 platform::HugePageMemory working_memory;
@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   double best = 1e30;
   Bytes output;
   for (int round = 0; round < rounds; ++round) {
-    const auto start = Clock::now();
+    const double start = bench::now_seconds();
     output = mode == "pack" ? pack(input, block_size) : unpack(input);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, bench::now_seconds() - start);
   }
   write_file(argv[at + 1], output);
   std::printf("%.6f\n", best);

@@ -5,12 +5,19 @@
 # the machine hits both alike. Each of ours is timed twice: through tarnhost,
 # as a script pays for it (the process, reading and writing the files, the
 # host's services), and the codec alone in one process on data in memory.
-# MB/s are of the original data. The package extraction row comes from
-# bench/run_pkgextract.sh when it ran before (scripts/bench runs it first).
+# MB/s are of the original data. Times are CPU seconds (user + system) of
+# the process, which other jobs on a shared machine disturb far less than
+# the wall clock; VERSUS_CLOCK=wall takes wall time instead (the same on an
+# idle machine: everything here is one thread). The package extraction row
+# (wall time, from
+# bench/run_pkgextract.sh) is there when that ran before (scripts/bench
+# runs it first).
 set -euo pipefail
 build=$1
 work=$2
 rounds=${VERSUS_ROUNDS:-3}
+clock=${VERSUS_CLOCK:-cpu}
+export BENCH_CLOCK=$clock  # bench_bwt2_codec and bench_aes measure the same way
 here=$(cd "$(dirname "$0")" && pwd)
 tarnhost="$build/bin/tarnhost"
 library="$build/lib/blockio32a.so"
@@ -20,14 +27,20 @@ for tool in bzip2 openssl; do
 done
 bash "$here/corpus.sh" "$work"
 
-# Wall time in seconds of COMMAND, its standard output going to OUT.
+# Seconds of COMMAND (see the clock above), its standard output going to OUT.
 timed() {  # OUT COMMAND...
-  local out=$1 start end
+  local out=$1 start end TIMEFORMAT='%3U %3S'
   shift
-  start=$(date +%s%N)
-  "$@" >"$out"
-  end=$(date +%s%N)
-  awk -v t=$((end - start)) 'BEGIN { printf "%.6f", t / 1e9 }'
+  if [ "$clock" = wall ]; then
+    start=$(date +%s%N)
+    "$@" >"$out"
+    end=$(date +%s%N)
+    awk -v t=$((end - start)) 'BEGIN { printf "%.6f", t / 1e9 }'
+  else
+    { time "$@" >"$out" 2>"$work/stderr.txt"; } 2>"$work/time.txt"
+    cat "$work/stderr.txt" >&2
+    awk '{ printf "%.6f", $1 + $2 }' "$work/time.txt"
+  fi
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 mbps() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.1f", bytes / 1e6 / s }'; }
@@ -43,7 +56,7 @@ row() {  # work data ours_tarnhost_s ours_codec_s theirs theirs_s bytes goal
 }
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "MB/s of the original data, best of $rounds; ratio = ours / theirs (above 1: ours is faster)"
+echo "MB/s of the original data, $clock time, best of $rounds; ratio = ours / theirs (above 1: ours is faster)"
 echo "| work | data | tarnhost MB/s | codec alone MB/s | against, MB/s | ratio tarnhost | ratio codec | goal |"
 echo "|---|---|--:|--:|---|--:|--:|---|"
 
