@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <vector>
 
 namespace codec {
@@ -30,6 +31,9 @@ constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 // How far ahead the scans ask for what they will read at random (text,
 // types) for the entries they will reach; the array itself is read in order.
 constexpr std::uint32_t kPrefetchDistance = 32;
+
+// Bucket tables of alphabets up to this size are kept through a recursion.
+constexpr std::uint32_t kKeptAlphabet = 256;
 
 using WordVector = std::pmr::vector<std::uint32_t>;
 
@@ -230,19 +234,22 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   }
   const SuffixTypes types(text, n, memory);
 
-  // Sort the LMS substrings.
+  // Sort the LMS substrings. The bucket tables of a small alphabet stay for
+  // the last step, counted once; a large one's are given back before the
+  // recursion and counted again.
   std::uint32_t lms_count = 0;
+  std::optional<Buckets<Text>> buckets(std::in_place, text, n, alphabet, memory);
   {
-    Buckets<Text> buckets(text, n, alphabet, memory);
     std::fill(sa, sa + n, kEmpty);
-    std::uint32_t* tail = buckets.tails();
+    std::uint32_t* tail = buckets->tails();
     // Their order within a bucket does not matter here.
     types.for_each_lms([&](std::uint32_t i) {
       sa[--tail[text[i]]] = i;
       ++lms_count;
     });
-    induce(text, n, buckets, sa);
+    induce(text, n, *buckets, sa);
   }
+  if (alphabet > kKeptAlphabet) buckets.reset();
 
   // Gather them in sorted order at the front, name them, and collect the
   // names in text order at the back. LMS positions are at least two apart,
@@ -288,15 +295,15 @@ void sais(const Text& text, std::uint32_t n, std::uint32_t alphabet, std::uint32
   std::fill(sa + m, sa + n, kEmpty);
 
   // Put the sorted LMS suffixes at their buckets' ends and induce the rest.
-  Buckets<Text> buckets(text, n, alphabet, memory);
-  std::uint32_t* tail = buckets.tails();
+  if (!buckets) buckets.emplace(text, n, alphabet, memory);
+  std::uint32_t* tail = buckets->tails();
   for (std::uint32_t i = m; i-- > 0;) {
     if (i >= kPrefetchDistance) __builtin_prefetch(text.address(sa[i - kPrefetchDistance]));
     const std::uint32_t j = sa[i];
     sa[i] = kEmpty;
     sa[--tail[text[j]]] = j;
   }
-  induce(text, n, buckets, sa);
+  induce(text, n, *buckets, sa);
 }
 
 }  // namespace
