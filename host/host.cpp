@@ -106,29 +106,7 @@ Bytes ActiveCall::current_buffer() const {
   return Bytes(d->data, d->data + d->length);
 }
 
-std::int32_t ActiveCall::next_stream_byte() {
-  if (inputs_.stream_fails_after && stream_position_ >= *inputs_.stream_fails_after) return -1;
-  if (stream_position_ >= inputs_.stream.size()) return addon::kEndOfStream;
-  return inputs_.stream[stream_position_++];
-}
-
 CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name); }
-
-namespace {
-// Emitted bytes reach a sink in pieces of this size.
-constexpr std::size_t kEmittedPiece = 1u << 20;
-}  // namespace
-
-void ActiveCall::emit(std::uint8_t byte) {
-  if (inputs_.sink == nullptr) {
-    outcome_.emitted.push_back(byte);
-    outcome_.out.push_back(byte);
-    return;
-  }
-  if (emitted_pending_.capacity() == 0) emitted_pending_.reserve(kEmittedPiece);
-  emitted_pending_.push_back(byte);
-  if (emitted_pending_.size() == kEmittedPiece) flush_emitted();
-}
 
 void ActiveCall::flush_emitted() {
   if (emitted_pending_.empty()) return;

@@ -78,6 +78,7 @@ class ActiveCall {
   // The buffer offset 128 describes at this moment (empty when null).
   Bytes current_buffer() const;
   // Slot 67: the next byte of the input stream, end of stream, or failure.
+  // Inline with emit(): both run once per byte of a stream.
   std::int32_t next_stream_byte();
   // A nested call of any loaded library's subroutine.
   CallBuilder nested(std::string_view name);
@@ -87,6 +88,8 @@ class ActiveCall {
   friend struct ServiceAccess;
 
   void emit(std::uint8_t byte);
+  // Emitted bytes reach a sink in pieces of this size.
+  static constexpr std::size_t kEmittedPiece = std::size_t{1} << 20;
   // Records the buffer offset 128 describes as handed over.
   void hand_over();
   void flush_emitted();
@@ -123,6 +126,23 @@ struct CallInputs {
   // bytes, out, handoffs (only their count) or value.
   ResultSink* sink = nullptr;
 };
+
+inline std::int32_t ActiveCall::next_stream_byte() {
+  if (inputs_.stream_fails_after && stream_position_ >= *inputs_.stream_fails_after) return -1;
+  if (stream_position_ >= inputs_.stream.size()) return addon::kEndOfStream;
+  return inputs_.stream[stream_position_++];
+}
+
+inline void ActiveCall::emit(std::uint8_t byte) {
+  if (inputs_.sink == nullptr) {
+    outcome_.emitted.push_back(byte);
+    outcome_.out.push_back(byte);
+    return;
+  }
+  if (emitted_pending_.capacity() == 0) emitted_pending_.reserve(kEmittedPiece);
+  emitted_pending_.push_back(byte);
+  if (emitted_pending_.size() == kEmittedPiece) flush_emitted();
+}
 
 class CallBuilder {
  public:
