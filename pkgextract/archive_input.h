@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pkgextract/messages.h"
-#include "pkgextract/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace pkgx {
 
@@ -43,7 +43,7 @@ class ArchiveInput {
 
   std::string name_;
   Messenger& messenger_;
-  UniqueFd fd_;
+  platform::UniqueFd fd_;
   bool volume_mode_ = false;
   std::uint32_t total_size_ = 0;
   int volume_ = 1;

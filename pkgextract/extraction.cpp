@@ -9,7 +9,7 @@
 
 #include "codec/entry_path.h"
 #include "pkgextract/texts.h"
-#include "pkgextract/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace pkgx {
 namespace {
@@ -60,7 +60,7 @@ void Extractor::write_chunk(const std::string& path, const codec::Entry& entry) 
   // The first chunk starts the file afresh: an older, longer copy must not
   // keep its tail when the last chunk carries the continuation flag.
   const int flags = O_RDWR | O_CREAT | (entry.fields.chunk_index == 0 ? O_TRUNC : 0);
-  UniqueFd file(::open(path.c_str(), flags, 0666));
+  platform::UniqueFd file(::open(path.c_str(), flags, 0666));
   if (!file.valid()) messenger_.fatal(text::kUnableToOpenOutput, path);
 
   const off_t start = static_cast<off_t>(entry.fields.file_offset());

@@ -198,30 +198,6 @@ struct EditCase {
 // Test names show the case by its name.
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-EditResult save_edit(const std::string& old_record, const std::string& new_record, bool existing,
-                     bool start_changed, bool reminder_changed) {
-  EditResult edit;
-  edit.save_requested = true;
-  edit.existing_record = existing;
-  edit.lead_time = twcal::lead_minutes(new_record);
-  edit.old_record = "~" + old_record;
-  edit.old_twin = dialog_twin(old_record);
-  edit.new_record = "~" + new_record;
-  edit.new_twin = dialog_twin(new_record);
-  edit.start_changed = start_changed;
-  edit.reminder_changed = reminder_changed;
-  return edit;
-}
-
-EditResult delete_edit(const std::string& old_record) {
-  EditResult edit;
-  edit.delete_requested = true;
-  edit.existing_record = true;
-  edit.old_record = "~" + old_record;
-  edit.old_twin = dialog_twin(old_record);
-  return edit;
-}
-
 std::vector<EditCase> edit_cases() {
   const std::string moved = event("200612251100", "Dentist", 60);
   const std::string no_reminder = event("200612250900", "Dentist", 0);
@@ -276,6 +252,39 @@ TEST_F(StoreTest, EditMovingAnEventIntoNextYearSavesBothYears) {
   store->apply_edit(save_edit(kE, moved, true, true, false));
   EXPECT_EQ(saved_year(2006), store_of({kX}));
   EXPECT_EQ(saved_year(2007), store_of({twcal::twin_of(moved), moved}));
+}
+
+// An event early on 1 January has its twin in the year before. Removing,
+// deleting or renaming it while its year is shown reaches that twin too.
+TEST_F(StoreTest, TwinInTheYearBeforeGoesAndChangesWithItsEvent) {
+  const std::string e = event("200701010010", "New year call", 15);
+  const std::string twin = twcal::twin_of(e);
+  const std::string other = event("200612310900", "Other", 0);
+  now_ = {2007, 1, 1, 0, 0};
+  std::unique_ptr<twcal::CEventStore> store;
+  auto reset = [&] {
+    write_year(2006, {other, twin});
+    write_year(2007, {e});
+    store = open_store();
+  };
+
+  reset();
+  EXPECT_EQ(store->remove("~" + e), 1u);
+  EXPECT_EQ(store->remove("~" + twin), 1u);
+  EXPECT_EQ(saved_year(2006), store_of({other}));
+  EXPECT_EQ(saved_year(2007), store_of({}));
+
+  reset();
+  const auto outcome = store->apply_edit(delete_edit(e));
+  EXPECT_EQ(outcome.message, twcal::kEntryAndReminderDeleted);
+  EXPECT_EQ(saved_year(2006), store_of({other}));
+
+  reset();
+  const std::string renamed = event("200701010010", "New year call, cell", 15);
+  store->apply_edit(save_edit(e, renamed, true, false, false));
+  EXPECT_EQ(saved_year(2006), store_of({other, twcal::twin_of(renamed)}));
+  EXPECT_EQ(saved_year(2007), store_of({renamed}));
+  EXPECT_EQ(store->year(), 2007);
 }
 
 }  // namespace
