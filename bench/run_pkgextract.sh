@@ -77,6 +77,8 @@ row() {  # name, archive bytes, seconds
   printf "| %-22s | %10.1f | %7.2f | %10.1f | %11.1f |\n" "$1" "$(calc "$2 / 1e6")" "$3" \
     "$(calc "$2 / 1e6 / $3")" "$(calc "$tree_bytes / 1e6 / $3")"
 }
+# For the side-by-side table of bench/run_versus.sh: tree MB, both times.
+echo "$(calc "round($tree_bytes / 1e6, 1)") $t_pkgx $t_tar" > "$work/times.txt"
 echo "tree: $(calc "round($tree_bytes / 1e6, 1)") MB, $(find "$tree" -type f | wc -l) files; best of $runs runs"
 echo "| tool                   | archive MB | seconds | input MB/s | output MB/s |"
 echo "|------------------------|-----------:|--------:|-----------:|------------:|"

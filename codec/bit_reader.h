@@ -5,8 +5,10 @@
 // continues exactly after the last byte that held a bit of ours.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -45,9 +47,9 @@ class BitReader {
   // window() holds at least the next 57 bits, left-aligned.
   bool window_available() const { return bit_position_ / 8 + 8 <= view_.size(); }
   std::uint64_t window() const {
-    const std::uint8_t* p = view_.data() + bit_position_ / 8;
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w = w << 8 | p[i];  // compiles to one load and a byte swap
+    std::uint64_t w;
+    std::memcpy(&w, view_.data() + bit_position_ / 8, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
     return w << (bit_position_ % 8);
   }
   void skip(int count) { bit_position_ += static_cast<std::size_t>(count); }

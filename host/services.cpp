@@ -26,11 +26,11 @@ struct ServiceAccess {
   }
 
   static std::int32_t run_block(ActiveCall& call, const Block& block) {
-    const Bytes handed = call.current_buffer();
-    call.outcome_.handoffs.push_back(handed);
-    call.outcome_.out.insert(call.outcome_.out.end(), handed.begin(), handed.end());
+    call.hand_over();
     return block ? block(call) : 0;
   }
+
+  static void emit(ActiveCall& call, std::uint8_t byte) { call.emit(byte); }
 
   static int& reads_served() { return owner->reads_served_; }
   static FaultPlan& faults() { return owner->faults_; }
@@ -201,9 +201,7 @@ std::int32_t next_argument_byte(CallRecord* record) {
 }
 
 void emit_byte(CallRecord* record, std::int32_t byte) {
-  auto& out = ServiceAccess::call_of(record).outcome();
-  out.emitted.push_back(static_cast<std::uint8_t>(byte));
-  out.out.push_back(static_cast<std::uint8_t>(byte));
+  ServiceAccess::emit(ServiceAccess::call_of(record), static_cast<std::uint8_t>(byte));
 }
 
 void run_with_result(CallRecord* record) {

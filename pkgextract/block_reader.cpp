@@ -6,6 +6,7 @@
 #include "codec/bwt2.h"
 #include "codec/crc32.h"
 #include "pkgextract/texts.h"
+#include "platform/huge_pages.h"
 
 namespace pkgx {
 namespace {
@@ -46,8 +47,12 @@ BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenge
   const auto length = codec::read_block_length(in);
   if (!length || *length == 0) return BlockRead::kBroken;
   try {
+    // The inverse transform walks the block and its working array at random.
+    static platform::HugePageMemory working_memory;
+    block.reserve(*length);
+    platform::prefer_huge_pages(block.data(), block.capacity());
     block.resize(*length);
-    codec::decode_block(in, block, std::pmr::new_delete_resource());
+    codec::decode_block(in, block, &working_memory);
   } catch (const std::bad_alloc&) {
     block.clear();
     block.shrink_to_fit();

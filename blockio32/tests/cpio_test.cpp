@@ -62,7 +62,7 @@ class Cpio : public ::testing::Test {
   void SetUp() override { host.load(lib('c')); }
   testsupport::ScratchDir dir;
   testsupport::ScopedCurrentDir cwd{dir.path()};
-  host::Host host;
+  host::Host host{{.poison = true}};
 };
 
 // --- CpioLoad --------------------------------------------------------------
@@ -301,7 +301,7 @@ TEST(CpioChk, ResultsOfTheThreeBuilds) {
       {"0 with flag 1", zero_with_flag, 1, 0, 0},
   };
   for (const char build : {'a', 'b', 'c'}) {
-    host::Host host;
+    host::Host host({.poison = true});
     host.load(lib(build));
     for (const auto& c : cases) {
       const auto out = host.call("CpioChk").value(c.value).integer(-1).run();
