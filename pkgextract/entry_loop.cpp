@@ -19,6 +19,11 @@ std::string_view entry_name(const codec::Entry& entry) {
 
 }  // namespace
 
+void stop_run(const InputStop& stop, Messenger& messenger) {
+  if (stop.declined) throw RunStopped{kExitFatal};
+  messenger.fatal(stop.first, stop.second);
+}
+
 void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList& selection,
                     const RunSettings& settings, Messenger& messenger) {
   Extractor extractor(settings.root_directory, messenger);
@@ -28,9 +33,12 @@ void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList
     if (offset == block.size()) {
       switch (read_block(plain, block, messenger, input.name())) {
         case BlockRead::kEnd:
+          extractor.finish();
           return;
         case BlockRead::kBroken:
           messenger.fatal(text::kCrcError, input.name());
+        case BlockRead::kStopped:
+          stop_run(*plain.stop(), messenger);
         case BlockRead::kBlock:
           break;
       }

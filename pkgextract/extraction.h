@@ -4,11 +4,13 @@
 // the file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "codec/package_entry.h"
 #include "pkgextract/messages.h"
+#include "pkgextract/unique_fd.h"
 
 namespace pkgx {
 
@@ -20,6 +22,11 @@ inline constexpr std::size_t kWritePiece = 1024;
 // or with a ".." component ("\" separates like "/").
 bool is_unsafe_entry_name(std::string_view name);
 
+// Consecutive entries of one file (a big file's chunks, or many small
+// entries of one name) reuse the open file: no directory checks, no open,
+// truncation or close between them. After every entry the file on disk is
+// what applying that entry alone would have left, times included, so a run
+// stopped anywhere leaves the same files as before.
 class Extractor {
  public:
   Extractor(std::string root_directory, Messenger& messenger)
@@ -27,15 +34,22 @@ class Extractor {
 
   // `name` is the entry's name as listed. Every failure is fatal.
   void apply(const codec::Entry& entry, std::string_view name);
+  // Closes the file still open; a failing close is fatal.
+  void finish();
 
  private:
   std::string output_path(std::string_view name) const;
   void make_directories(const std::string& path);
-  void write_chunk(const std::string& path, const codec::Entry& entry);
+  void open_file(const codec::Entry& entry);
+  void write_chunk(const codec::Entry& entry);
 
   std::string root_;
   Messenger& messenger_;
   std::string previous_path_;
+  // The file of the previous entry (previous_path_), still open, and its
+  // size as we left it.
+  UniqueFd file_;
+  std::uint64_t file_size_ = 0;
 };
 
 }  // namespace pkgx
