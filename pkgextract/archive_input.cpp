@@ -23,7 +23,8 @@ class PosixArchiveFile final : public ArchiveFile {
     while (got < out.size()) {
       const ssize_t n = ::read(fd_.get(), out.data() + got, out.size() - got);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
+      // What came before the failure is good; the next read meets it again.
+      if (n < 0) return got > 0 ? std::optional(got) : std::nullopt;
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }

@@ -28,8 +28,8 @@ class ArchiveFile {
   // Its size, or a negative number when it cannot be found.
   virtual std::int64_t size() = 0;
   virtual bool rewind() = 0;
-  // Fills `out` unless the file ends first; the bytes read, or nullopt on a
-  // read error.
+  // Fills `out` unless the file ends or fails first; the bytes read, or
+  // nullopt when a read error comes before any byte.
   virtual std::optional<std::size_t> read(std::span<std::uint8_t> out) = 0;
 };
 
