@@ -62,7 +62,23 @@ void Extractor::apply(const codec::Entry& entry, std::string_view name) {
 }
 
 void Extractor::finish() {
+  if (!file_.valid()) return;
+  settle();
   if (!file_.close()) messenger_.fatal(text::kUnableToWrite, previous_path_);
+}
+
+void Extractor::abandon() noexcept {
+  if (!file_.valid()) return;
+  settle();
+  file_.close();
+}
+
+void Extractor::settle() {
+  if (!file_.valid() || !time_stamp_) return;
+  const auto t = static_cast<time_t>(*time_stamp_);
+  const timespec times[2] = {{t, 0}, {t, 0}};
+  ::futimens(file_.get(), times);
+  time_stamp_.reset();
 }
 
 void Extractor::open_file(const codec::Entry& entry) {
@@ -72,6 +88,9 @@ void Extractor::open_file(const codec::Entry& entry) {
   const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (first_chunk ? O_TRUNC : 0);
   file_.reset(::open(previous_path_.c_str(), flags, 0666));
   if (!file_.valid()) messenger_.fatal(text::kUnableToOpenOutput, previous_path_);
+  file_size_ = 0;
+  time_stamp_.reset();
+  if (first_chunk) return;
   struct stat st {};
   if (::fstat(file_.get(), &st) != 0) messenger_.fatal(text::kUnableToOpenOutput, previous_path_);
   file_size_ = static_cast<std::uint64_t>(st.st_size);
@@ -99,9 +118,7 @@ void Extractor::write_chunk(const codec::Entry& entry) {
       messenger_.fatal(text::kUnableToWrite, path);
     file_size_ = end;
   }
-  const timespec times[2] = {{static_cast<time_t>(entry.fields.time_stamp), 0},
-                             {static_cast<time_t>(entry.fields.time_stamp), 0}};
-  ::futimens(file_.get(), times);
+  time_stamp_ = entry.fields.time_stamp;
 }
 
 }  // namespace pkgx

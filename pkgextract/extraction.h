@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,11 @@ bool is_unsafe_entry_name(std::string_view name);
 
 // Consecutive entries of one file (a big file's chunks, or many small
 // entries of one name) reuse the open file: no directory checks, no open,
-// truncation or close between them. After every entry the file on disk is
-// what applying that entry alone would have left, times included, so a run
-// stopped anywhere leaves the same files as before.
+// truncation, time setting or close between them. After every entry the
+// file holds what applying that entry alone would have left; its time, that
+// of its last entry, is set when the run leaves it (for the next file, at the
+// end, after a fatal message) and before the next block is read, which may
+// wait at a disk-change prompt for as long as the user likes.
 class Extractor {
  public:
   Extractor(std::string root_directory, Messenger& messenger)
@@ -34,8 +37,13 @@ class Extractor {
 
   // `name` is the entry's name as listed. Every failure is fatal.
   void apply(const codec::Entry& entry, std::string_view name);
-  // Closes the file still open; a failing close is fatal.
+  // Sets the time of the file still open and closes it; a failing close is
+  // fatal.
   void finish();
+  // The same after a fatal message, when nothing more is reported.
+  void abandon() noexcept;
+  // Gives the open file the time of its last entry and keeps it open.
+  void settle();
 
  private:
   std::string output_path(std::string_view name) const;
@@ -50,6 +58,7 @@ class Extractor {
   // size as we left it.
   UniqueFd file_;
   std::uint64_t file_size_ = 0;
+  std::optional<std::uint32_t> time_stamp_;  // of its last entry, not yet set
 };
 
 }  // namespace pkgx
