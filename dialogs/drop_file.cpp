@@ -5,35 +5,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <thread>
 
 #include "dialogs/record_text.h"
+#include "platform/file_io.h"
 
 namespace dialogs {
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+using Clock = std::chrono::steady_clock;
+
+// A writer only retries when the calendar takes the file between its open
+// and its lock, or creates it at the same moment; a handful of attempts is
+// plenty, the bound keeps it finite.
+constexpr int kMaxAttempts = 64;
+// How long a writer waits for an import to let go of the file. An import
+// holds it for one read and the saving of a few year files.
+constexpr std::chrono::seconds kWriterLockWait{30};
+constexpr std::chrono::milliseconds kLockPoll{5};
+
+enum class Lock { taken, busy, failed };
+
+Lock lock_within(int fd, std::chrono::milliseconds wait, const std::function<void()>& on_wait) {
+  const auto deadline = Clock::now() + wait;
+  for (bool first = true;; first = false) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Lock::failed;
+    if (first && on_wait) on_wait();
+    if (Clock::now() >= deadline) return Lock::busy;
+    std::this_thread::sleep_for(kLockPoll);
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-bool lock_exclusive(int fd) {
-  while (::flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
-  return true;
 }
 
-// True when `fd` is still the file named `path` (not renamed away).
+// True when `fd` is still the file named `path` (not moved away or removed).
 bool still_at_path(int fd, const std::filesystem::path& path) {
   struct stat held {};
   struct stat named {};
@@ -41,21 +49,84 @@ bool still_at_path(int fd, const std::filesystem::path& path) {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
+bool rename_cannot_refuse_to_replace(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// A writer only retries when the calendar takes the file between its open
-// and its lock; a handful of attempts is plenty, the bound keeps it finite.
-constexpr int kMaxAttempts = 64;
+// Gives `from` the name `to` through a second link and removes the first,
+// failing with EEXIST when `to` exists. 0 or the errno of the failure.
+int move_by_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    // One drop file under two names would be imported twice; taking the new
+    // name away again leaves it, and anything appended meanwhile, at `from`.
+    ::unlink(to.c_str());
+    return error;
+  }
+  return 0;
+}
+
+// Gives the file at `from` the name `to` as well, unless `to` exists: by
+// renaming it where the file system can refuse to replace, else by a second
+// link that leaves `from` in place. 0 or the errno of the failure.
+int add_name_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!rename_cannot_refuse_to_replace(errno)) return errno;
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Gives `from` the name `to` unless `to` exists. 0 or the errno of the
+// failure (EEXIST: `to` exists). Where the file system cannot rename without
+// replacing, it links and unlinks instead.
+int move_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!rename_cannot_refuse_to_replace(errno)) return errno;
+  return move_by_link(from, to);
+}
+
+Claim claim_result(int error) {
+  switch (error) {
+    case 0:
+      return Claim::claimed;
+    case ENOENT:
+      return Claim::nothing;
+    case EEXIST:
+      return Claim::already_claimed;
+    default:
+      return Claim::failed;
+  }
+}
+
+enum class Created { created, exists, failed };
+
+// Puts a new drop file holding just `record` at `drop_file`: written in full
+// under a name of its own first, so that nobody ever sees the drop file with
+// part of a record in it.
+Created create_with_record(const std::filesystem::path& drop_file, std::string_view record) {
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    std::filesystem::path fresh = drop_file;
+    fresh += ".new." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+    platform::UniqueFd file(
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.valid()) {
+      if (errno == EEXIST) continue;
+      return Created::failed;
+    }
+    if (!platform::write_all(file.get(), record) || !file.close()) {
+      ::unlink(fresh.c_str());
+      return Created::failed;
+    }
+    // Once it has the drop file's name, writers may append to it: from then
+    // on only its own name is taken away, never the drop file's.
+    const int placed = add_name_no_replace(fresh, drop_file);
+    ::unlink(fresh.c_str());  // still there unless it was renamed
+    if (placed == 0) return Created::created;
+    return placed == EEXIST ? Created::exists : Created::failed;
+  }
+  return Created::failed;
+}
 
 }  // namespace
 
@@ -67,31 +138,64 @@ bool detail::append_drop_record(const std::filesystem::path& drop_file, std::str
                                 const std::function<void()>& after_open) {
   if (!is_single_record(record)) return false;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    Descriptor file(::open(drop_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-    if (!file.valid()) return false;
+    platform::UniqueFd file(::open(drop_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!file.valid()) {
+      if (errno != ENOENT) return false;
+      const Created created = create_with_record(drop_file, record);
+      if (created == Created::exists) continue;  // another writer made it first: append
+      return created == Created::created;
+    }
     if (after_open) after_open();
-    if (!lock_exclusive(file.get())) return false;
+    if (lock_within(file.get(), kWriterLockWait, {}) != Lock::taken) return false;
     if (!still_at_path(file.get(), drop_file)) continue;
-    return write_all(file.get(), record);
+    // Under the lock nobody else changes the size; a failed append is undone
+    // back to it so that the next record does not follow a broken one.
+    struct stat before {};
+    if (::fstat(file.get(), &before) != 0) return false;
+    if (platform::write_all(file.get(), record)) return true;
+    ::ftruncate(file.get(), before.st_size);
+    return false;
   }
   return false;
 }
 
-std::optional<std::string> read_taken_drop_file(const std::filesystem::path& taken_file) {
-  Descriptor file(::open(taken_file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid() || !lock_exclusive(file.get())) return std::nullopt;
-  std::string text;
-  char chunk[8192];
-  for (;;) {
-    ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  return text;
+Claim claim_drop_file(const std::filesystem::path& drop_file,
+                      const std::filesystem::path& claimed_file) {
+  return claim_result(move_no_replace(drop_file, claimed_file));
 }
+
+Claim detail::claim_drop_file_by_link(const std::filesystem::path& drop_file,
+                                      const std::filesystem::path& claimed_file) {
+  return claim_result(move_by_link(drop_file, claimed_file));
+}
+
+ClaimedDropFile::ClaimedDropFile(const std::filesystem::path& claimed_file,
+                                 std::chrono::milliseconds wait,
+                                 const std::function<void()>& on_wait)
+    : path_(claimed_file), file_(::open(claimed_file.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (!file_.valid()) {
+    state_ = errno == ENOENT ? State::missing : State::failed;
+    return;
+  }
+  switch (lock_within(file_.get(), wait, on_wait)) {
+    case Lock::taken:
+      break;
+    case Lock::busy:
+      state_ = State::busy;
+      return;
+    case Lock::failed:
+      state_ = State::failed;
+      return;
+  }
+  // Another importer may have finished the file while we waited for it.
+  if (!still_at_path(file_.get(), claimed_file)) {
+    state_ = State::missing;
+    return;
+  }
+  state_ = platform::read_all(file_.get(), text_) ? State::open : State::failed;
+  if (state_ != State::open) text_.clear();
+}
+
+bool ClaimedDropFile::remove() { return state_ == State::open && ::unlink(path_.c_str()) == 0; }
 
 }  // namespace dialogs

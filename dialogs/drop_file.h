@@ -2,20 +2,26 @@
 // calendar.
 //
 // Writers append one record per run and never replace the file, so a record
-// the calendar has not taken yet is never overwritten. The calendar takes the
-// file by renaming it to a private name and reads that. Both sides hold an
-// exclusive advisory lock on the open file while they write or read it, and a
-// writer that finds its open file renamed away under the lock writes to the
-// new file at the path instead: so a record appended at the moment of the
-// rename is either read with the taken file or left for the next import,
-// never lost.
+// the calendar has not taken yet is never overwritten. A writer holds an
+// exclusive advisory lock on the open file while it appends, and cuts the
+// file back to its old size when the append fails, so the file only ever
+// holds whole records. A drop file that does not exist yet is written under a
+// private name first and moved into place whole.
+//
+// The calendar claims the file by moving it to a private name, never over an
+// earlier claimed file still there, and works on it under the same lock: a
+// record appended at the moment of the claim is either in the claimed file,
+// read after its writer let go, or in the next drop file. The lock also keeps
+// two importers off the same claimed file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/unique_fd.h"
 
 namespace dialogs {
 
@@ -23,20 +29,59 @@ namespace dialogs {
 inline constexpr std::string_view kDropFilePath = "tmp/twreminder";
 
 // Appends `record` (one record with its leading "~", see is_single_record)
-// to the drop file in one write, creating the file when it does not exist.
-// Returns false when the record is not a single record or the file cannot be
-// opened or written; the file is then unchanged.
+// to the drop file, creating the file when it does not exist. Returns false
+// when the record is not a single record or cannot be written whole; the file
+// is then as it was.
 bool append_drop_record(const std::filesystem::path& drop_file, std::string_view record);
 
-// Reads a drop file that was renamed away from its path, after any writer
-// that still holds it has finished. Empty when it cannot be opened.
-std::optional<std::string> read_taken_drop_file(const std::filesystem::path& taken_file);
+enum class Claim {
+  claimed,          // the drop file now lies at the claimed path
+  nothing,          // there is no drop file
+  already_claimed,  // a claimed file is still there; it must be finished first
+  failed,
+};
+
+// Moves the drop file to `claimed_file` unless a file is already there.
+Claim claim_drop_file(const std::filesystem::path& drop_file,
+                      const std::filesystem::path& claimed_file);
+
+// A claimed drop file, open and exclusively locked for as long as the object
+// lives: no writer is still appending to it and no other importer works on it.
+class ClaimedDropFile {
+ public:
+  enum class State {
+    open,     // text() holds the whole file
+    missing,  // no claimed file, or another importer finished it meanwhile
+    busy,     // a writer or another importer kept its lock for longer than the wait
+    failed,   // it could not be opened or read
+  };
+
+  // Waits for the lock at most `wait`. `on_wait` (for tests) is called once
+  // when someone else holds the lock and the waiting begins.
+  ClaimedDropFile(const std::filesystem::path& claimed_file, std::chrono::milliseconds wait,
+                  const std::function<void()>& on_wait = {});
+
+  State state() const { return state_; }
+  const std::string& text() const { return text_; }
+  // Deletes the file, its records done with, while still holding its lock.
+  bool remove();
+
+ private:
+  std::filesystem::path path_;
+  platform::UniqueFd file_;
+  State state_ = State::failed;
+  std::string text_;
+};
 
 namespace detail {
-// append_drop_record() that calls `after_open` between opening the file and
-// locking it: the moment at which the calendar may take the file away.
+// append_drop_record() that calls `after_open` between opening an existing
+// file and locking it: the moment at which the calendar may claim it.
 bool append_drop_record(const std::filesystem::path& drop_file, std::string_view record,
                         const std::function<void()>& after_open);
+// claim_drop_file() as it works where the file system cannot rename without
+// replacing: by a second link and removing the first.
+Claim claim_drop_file_by_link(const std::filesystem::path& drop_file,
+                              const std::filesystem::path& claimed_file);
 }  // namespace detail
 
 }  // namespace dialogs

@@ -1,34 +1,24 @@
 #include "dialogs/file_text.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/file_io.h"
+#include "platform/unique_fd.h"
 
 namespace dialogs {
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-}  // namespace
 
 long long read_file_text(const std::filesystem::path& path, std::string& text) {
-  text.clear();
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return -1;
-  char chunk[8192];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
-  return static_cast<long long>(text.size());
+  platform::FileContent content = platform::read_file(path);
+  text = std::move(content.bytes);
+  return content.read() ? static_cast<long long>(text.size()) : -1;
 }
 
 int write_file_text(const std::filesystem::path& path, std::string_view text) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return -1;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
-    return -1;
-  return std::fclose(file.release()) == 0 ? 0 : -1;
+  platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.valid()) return -1;
+  const bool written = platform::write_all(file.get(), text);
+  return file.close() && written ? 0 : -1;
 }
 
 }  // namespace dialogs

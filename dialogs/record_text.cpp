@@ -1,19 +1,18 @@
 #include "dialogs/record_text.h"
 
+#include "platform/ascii.h"
+
 namespace dialogs {
 namespace {
-
-constexpr std::string_view kTagPrefix = "dt";
-constexpr std::size_t kMinTagDigits = 4;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // True when the TAB at `tab` ends "dt" followed by at least four digits.
 bool tab_ends_tag(std::string_view text, std::size_t tab) {
   std::size_t digits_begin = tab;
-  while (digits_begin > 0 && is_digit(text[digits_begin - 1])) --digits_begin;
-  if (tab - digits_begin < kMinTagDigits || digits_begin < kTagPrefix.size()) return false;
-  return text.substr(digits_begin - kTagPrefix.size(), kTagPrefix.size()) == kTagPrefix;
+  while (digits_begin > 0 && platform::is_digit(text[digits_begin - 1])) --digits_begin;
+  if (tab - digits_begin < kYearFileTagDigits || digits_begin < kYearFileTagPrefix.size())
+    return false;
+  return text.substr(digits_begin - kYearFileTagPrefix.size(), kYearFileTagPrefix.size()) ==
+         kYearFileTagPrefix;
 }
 
 }  // namespace
@@ -24,7 +23,7 @@ std::string record_safe_text(std::string_view text, RecordField field) {
     char& c = safe[i];
     if (c == kRecordSeparator) {
       c = kSeparatorStandIn;
-    } else if (c == '\t' && tab_ends_tag(safe, i)) {
+    } else if (c == kYearFileTagEnd && tab_ends_tag(safe, i)) {
       c = ' ';
     } else if (field == RecordField::subject && (c == '\r' || c == '\n')) {
       c = ' ';

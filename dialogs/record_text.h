@@ -7,6 +7,7 @@
 // record passes its subject and notes through record_safe_text().
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ inline constexpr char kRecordSeparator = '~';
 // What a separator in user text becomes: the nearest plain character that
 // keeps the text readable and keeps its length.
 inline constexpr char kSeparatorStandIn = '-';
+
+// The tag in front of every record of a year file: "dt", the record's number
+// (zero-padded to four digits, more digits from 10000 on) and a TAB.
+inline constexpr std::string_view kYearFileTagPrefix = "dt";
+inline constexpr std::size_t kYearFileTagDigits = 4;
+inline constexpr char kYearFileTagEnd = '\t';
 
 enum class RecordField {
   subject,  // line 2 of a record: exactly one line

@@ -1,7 +1,9 @@
 // Loads an arbitrary year file and drop file into the calendar's event store
 // and runs its operations on whatever records they hold.
 //
-// Input: year file, NUL, drop file, NUL, operation bytes.
+// Input: year file, NUL, drop file, NUL, operation bytes. The first operation
+// byte picks the year shown (and so the year file written), among ordinary
+// years and ones whose stamps are not twelve digits long.
 #include "twcalendar/store/event_store.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/record_text.h"
 #include "twcalendar/store/event_record.h"
 #include "twcalendar/store/year_file.h"
 #include "twcalendar/store/year_store.h"
@@ -23,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kYear = 2006;
+constexpr int kYears[] = {2006, 2007, 2005, 2000, 1999, 999, 20, 1, 0, -1, 9999, 10000};
 
 void require(bool holds) {
   if (!holds) std::abort();
@@ -87,7 +90,7 @@ std::vector<std::string> records_of(std::string_view store) {
 // every record but the last ends in LF and no text looks like a tag.
 void check_year_file_round_trip(std::string_view store) {
   if (store.empty() || store.front() != '~' || store.back() != '~' ||
-      store.find("dt") != std::string_view::npos)
+      store.find(dialogs::kYearFileTagPrefix) != std::string_view::npos)
     return;
   const std::size_t last = store.size() - 1;
   for (std::size_t at = store.find('~', 1); at < last; at = store.find('~', at + 1))
@@ -104,7 +107,20 @@ void check_record(const std::string& record) {
     require(twcal::event_of(twin) == record);
 }
 
-void run_operations(twcal::CEventStore& store, std::string_view ops) {
+// Each day's text holds only events of that very day.
+void check_month(const twcal::MonthEvents& days, int year, int month) {
+  require(days.size() == static_cast<std::size_t>(twcal::days_in_month(year, month)));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    require(days[i].empty() || days[i].back() == '~');
+    for (const auto& record : records_of("~" + days[i])) {
+      const auto stamp = twcal::record_stamp(record);
+      require(stamp && stamp->year == year && stamp->month == month &&
+              stamp->day == static_cast<int>(i) + 1);
+    }
+  }
+}
+
+void run_operations(twcal::CEventStore& store, int year, std::string_view ops) {
   for (std::size_t i = 0; i < ops.size(); ++i) {
     const auto records = records_of(store.text());
     const unsigned char op = static_cast<unsigned char>(ops[i]);
@@ -158,12 +174,14 @@ void run_operations(twcal::CEventStore& store, std::string_view ops) {
         for (const auto& twin : store.due_twins()) twcal::event_of(twin);
         break;
       case 6: {
-        const auto days = store.month_events(kYear, op / 8 % 12 + 1);
-        for (const auto& day : days) require(day.empty() || day.back() == '~');
+        // Year 20 and June spell "2006", the start of every stamp of 2006.
+        const int month_year = op & 0x80 ? 20 : year;
+        const int month = op / 8 % 12 + 1;
+        check_month(store.month_events(month_year, month), month_year, month);
         break;
       }
       case 7:
-        store.switch_year(kYear + (op & 0x08 ? 1 : 0));
+        store.switch_year(year + (op & 0x08 ? 1 : 0));
         break;
     }
   }
@@ -176,13 +194,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view year_file = next_part(input);
   const std::string_view drop_file = next_part(input);
   const std::string_view ops = input;
+  const int year = kYears[ops.empty() ? 0 : static_cast<unsigned char>(ops[0]) % std::size(kYears)];
 
   const fs::path& dir = product_dir();
   fs::remove_all(dir / "utils");
   fs::remove_all(dir / "tmp");
   fs::create_directories(dir / "utils/twcalendar");
   fs::create_directories(dir / "tmp");
-  write(twcal::year_file_path(dir, kYear), year_file);
+  write(twcal::year_file_path(dir, year), year_file);
   write(dir / "tmp/twreminder", drop_file);
 
   const std::string loaded = twcal::year_store_from_file(year_file);
@@ -190,10 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_year_file_round_trip(loaded);
   for (const auto& record : records_of(loaded)) check_record(record);
 
-  twcal::CEventStore store({dir, [] { return twcal::DateTime{kYear, 6, 15, 12, 0}; }, {}});
-  require(store.text() == loaded);
+  twcal::CEventStore store({dir, [year] { return twcal::DateTime{year, 6, 15, 12, 0}; }, {}});
+  require(store.status().ok() && store.text() == loaded);
   store.import_drop_file();
-  run_operations(store, ops);
+  run_operations(store, year, ops);
   check_year_file_round_trip(store.text());
   return 0;
 }

@@ -6,14 +6,14 @@
 #include <cerrno>
 
 #include "pkgextract/texts.h"
-#include "pkgextract/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace pkgx {
 namespace {
 
 class PosixArchiveFile final : public ArchiveFile {
  public:
-  explicit PosixArchiveFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit PosixArchiveFile(platform::UniqueFd fd) : fd_(std::move(fd)) {}
 
   std::int64_t size() override { return ::lseek(fd_.get(), 0, SEEK_END); }
   bool rewind() override { return ::lseek(fd_.get(), 0, SEEK_SET) == 0; }
@@ -32,7 +32,7 @@ class PosixArchiveFile final : public ArchiveFile {
   }
 
  private:
-  UniqueFd fd_;
+  platform::UniqueFd fd_;
 };
 
 std::uint32_t load_le32(const std::uint8_t* p) {
@@ -43,7 +43,7 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 }  // namespace
 
 std::unique_ptr<ArchiveFile> open_archive_file(const std::string& name) {
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return nullptr;
   return std::make_unique<PosixArchiveFile>(std::move(fd));
 }

@@ -11,7 +11,7 @@
 
 #include "codec/package_entry.h"
 #include "pkgextract/messages.h"
-#include "pkgextract/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace pkgx {
 
@@ -56,7 +56,7 @@ class Extractor {
   std::string previous_path_;
   // The file of the previous entry (previous_path_), still open, and its
   // size as we left it.
-  UniqueFd file_;
+  platform::UniqueFd file_;
   std::uint64_t file_size_ = 0;
   std::optional<std::uint32_t> time_stamp_;  // of its last entry, not yet set
 };

@@ -8,7 +8,7 @@
 
 #include "pkgextract/pattern.h"
 #include "pkgextract/texts.h"
-#include "pkgextract/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace pkgx {
 void SelectionList::add(std::string_view pattern) {
@@ -28,7 +28,7 @@ void SelectionList::add_arguments(const std::vector<std::string>& arguments, Mes
 }
 
 void SelectionList::add_response_file(const std::string& path, Messenger& messenger) {
-  UniqueFd file(::open(path.c_str(), O_RDONLY));
+  platform::UniqueFd file(::open(path.c_str(), O_RDONLY));
   if (!file.valid()) return messenger.information(text::kUnableToOpen, path);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return messenger.information(text::kUnableToRead, path);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "platform/file_io.h"
+
 namespace platform {
 namespace {
 
@@ -74,15 +76,8 @@ class RawKeyMode {
 }  // namespace
 
 void write_stdout(std::string_view text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to write to: the run goes on regardless
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  // Nowhere to write to: the run goes on regardless.
+  (void)write_all(STDOUT_FILENO, text);
 }
 
 std::optional<unsigned char> read_key() {

@@ -15,6 +15,14 @@ TEST(FileText, MissingFileReadsAsFailureAndEmptiesTheText) {
   EXPECT_EQ(text, "");
 }
 
+TEST(FileText, FileThatFailsToReadIsNotPassedOffAsEmpty) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "f");  // opens, but every read fails
+  std::string text = "left over";
+  EXPECT_EQ(dialogs::read_file_text(dir / "f", text), -1);
+  EXPECT_EQ(text, "");
+}
+
 TEST(FileText, WriteAndReadKeepEveryByte) {
   ScratchDir dir;
   const std::string bytes("line\r\nnul\0here\xff\n", 16);

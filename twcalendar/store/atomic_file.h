@@ -12,7 +12,8 @@ namespace twcal {
 std::filesystem::path temporary_beside(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to the disk and
-// renames it over `path`. Returns false, leaving `path` as it was, on failure.
-bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+// renames it over `path`. Returns 0, or the errno of the step that failed;
+// `path` is then as it was.
+int write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace twcal

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "twcalendar/store/stamp.h"
+#include "twcalendar/store/store_status.h"
 
 namespace twcal {
 
@@ -28,6 +29,7 @@ inline constexpr std::string_view kEntryDeleted = "The Calendar Entry has been D
 
 struct EditOutcome {
   std::string_view message;  // to show with an OK button; empty: nothing to show
+  StoreStatus status;        // whether every year the edit changed was saved
 };
 
 // "~" + `record` (which has its leading "~") with line 1 holding `reminder`

@@ -1,6 +1,7 @@
 #include "twcalendar/store/event_record.h"
 
 #include "dialogs/record_text.h"
+#include "platform/ascii.h"
 
 namespace twcal {
 namespace {
@@ -29,7 +30,7 @@ long long lead_minutes(std::string_view record) {
   if (field.empty() || field.size() > kMaxLeadDigits) return 0;
   long long minutes = 0;
   for (char c : field) {
-    if (c < '0' || c > '9') return 0;
+    if (!platform::is_digit(c)) return 0;
     minutes = minutes * 10 + (c - '0');
   }
   return minutes;

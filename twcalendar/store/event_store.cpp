@@ -1,14 +1,12 @@
 #include "twcalendar/store/event_store.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <map>
 #include <system_error>
 
 #include "dialogs/drop_file.h"
-#include "dialogs/file_text.h"
+#include "platform/file_io.h"
+#include "platform/unique_fd.h"
 #include "twcalendar/store/atomic_file.h"
 #include "twcalendar/store/event_record.h"
 #include "twcalendar/store/year_file.h"
@@ -16,15 +14,25 @@
 
 namespace twcal {
 
-// The changes of one operation: records go into the store of their own year,
-// and every store that changed is saved once when the operation ends.
+// The changes of one operation. Records go into the store of their own year;
+// commit() saves every store with unsaved changes, those of earlier
+// operations included, and keeps the ones that failed in memory.
 class CEventStore::Batch {
  public:
   explicit Batch(CEventStore& owner) : owner_(owner) {}
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  // Nothing is dropped on the way out, not even without a commit.
+  ~Batch() { hand_back(); }
 
   bool insert(std::string_view record) {
     YearStore* store = store_for(record);
-    if (!store || !insert_record(store->text, record)) return false;
+    if (!store) return false;
+    if (!store->readable()) {
+      if (unreadable_.ok()) unreadable_ = unreadable(*store);
+      return false;
+    }
+    if (!insert_record(store->text, record)) return false;
     store->unsaved = true;
     return true;
   }
@@ -34,13 +42,37 @@ class CEventStore::Batch {
     return store && contains_record(store->text, record);
   }
 
-  // Saves every changed store; false when any save failed.
-  bool commit() {
-    bool saved = true;
-    for (auto& [year, store] : others_)
-      if (store.unsaved) saved = write_year(store) && saved;
-    if (owner_.current_.unsaved) saved = write_year(owner_.current_) && saved;
-    return saved;
+  // Removing and replacing act on the current year store.
+  std::size_t remove(std::string_view record) {
+    const std::size_t removed = remove_records(owner_.current_.text, record);
+    if (removed > 0) owner_.current_.unsaved = true;
+    return removed;
+  }
+
+  std::size_t replace(std::string_view old_record, std::string_view new_record) {
+    const std::size_t replaced = replace_records(owner_.current_.text, old_record, new_record);
+    if (replaced > 0) owner_.current_.unsaved = true;
+    return replaced;
+  }
+
+  // Saves every store with unsaved changes and sets the owner's status.
+  StoreStatus commit() {
+    StoreStatus failed;
+    auto save = [&](YearStore& store) {
+      if (!store.unsaved) return;
+      if (const int error = write_file_atomically(store.path, year_file_from_store(store.text))) {
+        if (failed.ok()) failed = {StoreProblem::failed_save, store.path, error};
+        return;
+      }
+      store.unsaved = false;
+    };
+    for (auto& [year, store] : others_) save(store);
+    hand_back();
+    for (auto& [year, store] : owner_.unsaved_) save(store);
+    std::erase_if(owner_.unsaved_, [](const auto& entry) { return !entry.second.unsaved; });
+    save(owner_.current_);
+    owner_.status_ = failed.ok() ? unreadable_ : failed;
+    return owner_.status_;
   }
 
  private:
@@ -48,123 +80,166 @@ class CEventStore::Batch {
     if (record.empty() || record.front() != kRecordSeparator) return nullptr;
     const auto stamp = record_stamp(record.substr(1));
     if (!stamp) return nullptr;
-    if (stamp->year == owner_.current_.year) return &owner_.current_;
+    if (stamp->year == owner_.current_.year) {
+      // Holding nothing, an unreadable year costs nothing to read again, and
+      // the trouble may be over.
+      if (!owner_.current_.readable()) owner_.current_ = owner_.read_year(stamp->year);
+      return &owner_.current_;
+    }
     auto found = others_.find(stamp->year);
     if (found == others_.end())
-      found = others_.emplace(stamp->year, owner_.read_year(stamp->year)).first;
+      found = others_.emplace(stamp->year, owner_.take_year(stamp->year)).first;
     return &found->second;
+  }
+
+  // Other years with unsaved changes go back to the owner's keeping.
+  void hand_back() {
+    for (auto& [year, store] : others_)
+      if (store.unsaved) owner_.unsaved_.insert_or_assign(year, std::move(store));
+    others_.clear();
   }
 
   CEventStore& owner_;
   std::map<int, YearStore> others_;
+  StoreStatus unreadable_;  // the first year met that could not be read
 };
 
 CEventStore::CEventStore(StoreSetup setup) : setup_(std::move(setup)) {
   std::error_code ignored;
   std::filesystem::create_directory(setup_.product_dir / kYearFileDirectory, ignored);
-  current_ = read_year(setup_.clock().year);
+  status_ = load(setup_.clock().year);
 }
 
 CEventStore::YearStore CEventStore::read_year(int year) const {
   YearStore store;
   store.year = year;
   store.path = year_file_path(setup_.product_dir, year);
-  std::string file;
-  dialogs::read_file_text(store.path, file);
-  store.text = year_store_from_file(file);
+  const platform::FileContent file = platform::read_file(store.path);
+  if (file.read()) {
+    store.text = year_store_from_file(file.bytes);
+  } else {
+    // A missing file is an empty year. One that is there but could not be
+    // read is not: showing it empty and saving that would destroy it.
+    store.text = year_store_from_file({});
+    if (!file.missing()) store.read_error = file.error;
+  }
   return store;
 }
 
-bool CEventStore::write_year(YearStore& store) {
-  if (!write_file_atomically(store.path, year_file_from_store(store.text))) return false;
-  store.unsaved = false;
-  return true;
+CEventStore::YearStore CEventStore::take_year(int year) {
+  const auto kept = unsaved_.find(year);
+  if (kept == unsaved_.end()) return read_year(year);
+  YearStore store = std::move(kept->second);
+  unsaved_.erase(kept);
+  return store;
+}
+
+StoreStatus CEventStore::load(int year) {
+  if (year == 0) year = current_.year;
+  if (current_.unsaved) unsaved_.insert_or_assign(current_.year, std::move(current_));
+  current_ = take_year(year);
+  return current_.readable() ? StoreStatus{} : unreadable(current_);
+}
+
+bool CEventStore::year_saved(int year) const {
+  return year == current_.year ? !current_.unsaved : !unsaved_.contains(year);
+}
+
+StoreStatus CEventStore::unreadable(const YearStore& store) {
+  return {StoreProblem::unreadable_year, store.path, store.read_error};
 }
 
 void CEventStore::notify_refresh() const {
   if (setup_.refresh) setup_.refresh();
 }
 
-void CEventStore::load_year(int year) {
+StoreStatus CEventStore::load_year(int year) {
   StoreGuard guard(lock_);
-  current_ = read_year(year == 0 ? current_.year : year);
+  status_ = load(year);
+  return status_;
 }
 
-void CEventStore::switch_year(int year) {
+StoreStatus CEventStore::switch_year(int year) {
   StoreGuard guard(lock_);
-  if (current_.unsaved) write_year(current_);
-  load_year(year);
+  const StoreStatus saved = Batch(*this).commit();
+  const StoreStatus loaded = load(year);
+  status_ = saved.ok() ? loaded : saved;
+  return status_;
 }
 
-bool CEventStore::save() {
+StoreStatus CEventStore::save() {
   StoreGuard guard(lock_);
-  current_.unsaved = true;
-  return write_year(current_);
+  // Written even when unchanged; never when unreadable, which would empty it.
+  if (current_.readable()) current_.unsaved = true;
+  StoreStatus status = Batch(*this).commit();
+  if (status.ok() && !current_.readable()) status = unreadable(current_);
+  status_ = status;
+  return status_;
 }
 
 bool CEventStore::insert(std::string_view record) {
   StoreGuard guard(lock_);
   Batch batch(*this);
   const bool inserted = batch.insert(record);
-  return batch.commit() && inserted;
+  batch.commit();
+  return inserted && year_saved(record_stamp(record.substr(1))->year);
 }
 
 std::size_t CEventStore::remove(std::string_view record) {
   StoreGuard guard(lock_);
-  const std::size_t removed = remove_records(current_.text, record);
-  if (removed > 0) {
-    current_.unsaved = true;
-    write_year(current_);
-  }
+  Batch batch(*this);
+  const std::size_t removed = batch.remove(record);
+  batch.commit();
   return removed;
 }
 
 std::size_t CEventStore::replace(std::string_view old_record, std::string_view new_record) {
   StoreGuard guard(lock_);
-  const std::size_t replaced = replace_records(current_.text, old_record, new_record);
-  if (replaced > 0) {
-    current_.unsaved = true;
-    write_year(current_);
-  }
+  Batch batch(*this);
+  const std::size_t replaced = batch.replace(old_record, new_record);
+  batch.commit();
   return replaced;
 }
 
-// The drop file is taken by renaming it, so that records the reminder program
-// appends meanwhile start a new drop file. The taken file is removed only once
-// its records are saved in their year files; one left behind by an import that
-// did not finish is imported again first, skipping the records that already
-// made it into their year.
+// The drop file is claimed by moving it to a private name, so that records
+// the reminder program adds meanwhile start a new drop file. The claimed file
+// is deleted only once its records are saved in their year files; one left
+// behind by an import that could not finish is imported again first, skipping
+// the records that already made it into their year, and no new drop file is
+// claimed while it is there.
 bool CEventStore::import_drop_file() {
   StoreGuard guard(lock_);
   const auto drop = setup_.product_dir / dialogs::kDropFilePath;
   const auto taken = setup_.product_dir / kTakenDropFilePath;
-  std::error_code error;
+  Batch batch(*this);
   bool inserted = false;
-  if (std::filesystem::exists(taken, error)) inserted = import_taken_file(true);
-  if (!std::filesystem::exists(taken, error) && std::rename(drop.c_str(), taken.c_str()) == 0)
-    inserted = import_taken_file(false) || inserted;
+  if (import_claimed_file(batch, true, inserted) &&
+      dialogs::claim_drop_file(drop, taken) == dialogs::Claim::claimed)
+    import_claimed_file(batch, false, inserted);
+  // Earlier failed saves are retried at every import, even one with nothing to take.
+  batch.commit();
 
   // Leave an empty drop file for the writer, but never replace one it started.
-  const int fd = ::open(drop.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) ::close(fd);
+  platform::UniqueFd empty(::open(drop.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 
   if (inserted) notify_refresh();
   return inserted;
 }
 
-bool CEventStore::import_taken_file(bool recovering) {
-  const auto taken = setup_.product_dir / kTakenDropFilePath;
-  auto text = dialogs::read_taken_drop_file(taken);
-  if (!text) return false;
-  *text += kRecordSeparator;
+bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inserted) {
+  // Held until the records are saved: a second importer waits for it and
+  // then finds the file gone.
+  dialogs::ClaimedDropFile claimed(setup_.product_dir / kTakenDropFilePath, setup_.drop_lock_wait);
+  if (claimed.state() == dialogs::ClaimedDropFile::State::missing) return true;
+  if (claimed.state() != dialogs::ClaimedDropFile::State::open) return false;
 
-  Batch batch(*this);
-  bool inserted = false;
+  std::string text = claimed.text();
+  text += kRecordSeparator;
   auto take = [&](std::string_view record) {
     if (recovering && batch.contains(record)) return;
     inserted = batch.insert(record) || inserted;
   };
-  for_each_record(*text, [&](std::string_view dropped) {
+  for_each_record(text, [&](std::string_view dropped) {
     if (dropped.empty()) return;
     // Records the calendar writes end in LF, and a year file gives every
     // record but its last one that LF anyway; without it here an event and
@@ -175,17 +250,19 @@ bool CEventStore::import_taken_file(bool recovering) {
     const std::string twin = twin_of(record);
     if (!twin.empty()) take(kRecordSeparator + twin);
   });
-  if (batch.commit()) ::unlink(taken.c_str());
-  return inserted;
+  // A record aimed at a year that could not be read, or not saved, stays in
+  // the claimed file for the next import.
+  return batch.commit().ok() && claimed.remove();
 }
 
 std::vector<std::string> CEventStore::due_twins() const {
-  const std::string now = format_stamp(setup_.clock());
+  const DateTime now = setup_.clock();
   const std::string copy = current_.text;
   std::vector<std::string> due;
   for_each_record(copy, [&](std::string_view record) {
-    if (kind_letter(record) != kReminderLetter || !record_stamp(record)) return;
-    if (record.substr(0, kStampLength) <= now) due.emplace_back(record);
+    if (kind_letter(record) != kReminderLetter) return;
+    const auto stamp = record_stamp(record);
+    if (stamp && *stamp <= now) due.emplace_back(record);
   });
   return due;
 }
@@ -193,12 +270,10 @@ std::vector<std::string> CEventStore::due_twins() const {
 MonthEvents CEventStore::month_events(int year, int month) const {
   MonthEvents days(static_cast<std::size_t>(days_in_month(year, month)));
   if (days.empty()) return days;
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%d%02d", year, month);
   for_each_record(current_.text, [&](std::string_view record) {
-    if (!record.starts_with(prefix) || kind_letter(record) != kEventLetter) return;
+    if (kind_letter(record) != kEventLetter) return;
     const auto stamp = record_stamp(record);
-    if (!stamp) return;
+    if (!stamp || stamp->year != year || stamp->month != month) return;
     std::string& day = days[static_cast<std::size_t>(stamp->day - 1)];
     day += record;
     day += kRecordSeparator;
@@ -209,41 +284,33 @@ MonthEvents CEventStore::month_events(int year, int month) const {
 EditOutcome CEventStore::apply_edit(const EditResult& edit) {
   StoreGuard guard(lock_);
   Batch batch(*this);
-  auto remove_here = [&](std::string_view record) {
-    const std::size_t removed = remove_records(current_.text, record);
-    if (removed > 0) current_.unsaved = true;
-    return removed;
-  };
-  auto replace_here = [&](std::string_view old_record, std::string_view new_record) {
-    if (replace_records(current_.text, old_record, new_record) > 0) current_.unsaved = true;
-  };
   const bool has_reminder = edit.lead_time > 0;
 
   EditOutcome outcome;
   if (edit.save_requested) {
     if (edit.existing_record && edit.start_changed) {
-      remove_here(edit.old_record);
+      batch.remove(edit.old_record);
       batch.insert(edit.new_record);
-      remove_here(edit.old_twin);
+      batch.remove(edit.old_twin);
       if (has_reminder) batch.insert(edit.new_twin);
     } else if (edit.existing_record && edit.reminder_changed) {
-      replace_here(edit.old_record, edit.new_record);
-      remove_here(edit.old_twin);
+      batch.replace(edit.old_record, edit.new_record);
+      batch.remove(edit.old_twin);
       if (has_reminder) batch.insert(edit.new_twin);
     } else if (edit.existing_record) {
-      replace_here(edit.old_record, edit.new_record);
-      replace_here(edit.old_twin, edit.new_twin);
+      batch.replace(edit.old_record, edit.new_record);
+      batch.replace(edit.old_twin, edit.new_twin);
     } else {
       batch.insert(edit.new_record);
       if (has_reminder) batch.insert(edit.new_twin);
     }
   } else if (edit.delete_requested) {
-    if (remove_here(edit.old_record) > 0)
-      outcome.message = remove_here(edit.old_twin) > 0 ? kEntryAndReminderDeleted : kEntryDeleted;
+    if (batch.remove(edit.old_record) > 0)
+      outcome.message = batch.remove(edit.old_twin) > 0 ? kEntryAndReminderDeleted : kEntryDeleted;
     else
-      remove_here(edit.old_twin);
+      batch.remove(edit.old_twin);
   }
-  batch.commit();
+  outcome.status = batch.commit();
   notify_refresh();
   return outcome;
 }

@@ -2,14 +2,19 @@
 // file, the records of other years it inserts into, and the drop file through
 // which the reminder program hands over new events.
 //
-// Every change is written to its year file at once (atomically), so nothing
-// the user or the reminder program entered lives only in memory. The store
-// shows nothing itself: what the user must be told comes back as a value, and
-// the owner is told to refresh through the injected callback.
+// Every change is written to its year file at once (atomically). A year file
+// that exists but cannot be read is never taken for an empty year, and a
+// change whose save failed stays in memory and is saved again by every later
+// operation that saves, so nothing the user or the reminder program entered
+// is lost or overwritten. The store shows nothing itself: what the user must
+// be told comes back as values (status(), EditOutcome), and the owner is told
+// to refresh through the injected callback.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "twcalendar/store/edit_result.h"
 #include "twcalendar/store/stamp.h"
 #include "twcalendar/store/store_lock.h"
+#include "twcalendar/store/store_status.h"
 
 namespace twcal {
 
@@ -27,6 +33,9 @@ struct StoreSetup {
   std::filesystem::path product_dir;  // every file of the store lies under it
   Clock clock = local_now;            // "now" for due reminders and the first year
   std::function<void()> refresh;      // after an import that took something, and after edits
+  // How long an import waits for a writer (or another calendar) to let go of
+  // the drop file it claimed; after that it tries again at its next run.
+  std::chrono::milliseconds drop_lock_wait{3000};
 };
 
 // For each day of a month (index day - 1), its events, each followed by "~".
@@ -35,38 +44,57 @@ using MonthEvents = std::vector<std::string>;
 class CEventStore {
  public:
   // Creates the year-file directory (its parent must exist) and loads the
-  // current year.
+  // current year; status() tells whether it could be read.
   explicit CEventStore(StoreSetup setup);
 
   // Makes `year` (0: the current one, read again) the current year store.
-  void load_year(int year);
-  // Saves the current year when it has unsaved changes, then loads `year`.
-  void switch_year(int year);
-  // Writes the current year store to its year file; false when that failed
-  // (the store keeps its text and stays marked unsaved).
-  bool save();
+  // Unsaved changes of the year left stay in memory (see switch_year). The
+  // status says only whether the year could be read.
+  StoreStatus load_year(int year);
+  // Saves what is unsaved, then loads `year`, also when saving failed: the
+  // year left then keeps its changes in memory, shows them when it is loaded
+  // again and is saved by the next operation that saves. The status reports
+  // the failed save first, else an unreadable new year.
+  StoreStatus switch_year(int year);
+  // Writes the current year store to its year file, and every year whose
+  // earlier save failed.
+  StoreStatus save();
 
+  // Each of these saves every year it changed at once, retries every earlier
+  // failed save, and leaves the outcome in status().
+  //
   // Inserts one record ("~" + record) in time order into the store of its own
-  // year and saves that year. False when the record cannot be read or the save
-  // failed.
+  // year. True when it is in place and saved; false when the record cannot be
+  // read, its year cannot be read, or the save failed (the record then stays
+  // in memory).
   bool insert(std::string_view record);
   // Removes every copy of a record ("~" + record) from the current year.
   std::size_t remove(std::string_view record);
   // Replaces every copy of a record in the current year, in place.
   std::size_t replace(std::string_view old_record, std::string_view new_record);
-
   // Takes the records waiting in the drop file, with their twins; true when
-  // anything was inserted.
+  // anything was inserted. A claimed drop file is deleted only once all its
+  // records are saved; until then it is kept and tried again by the next
+  // import, which skips the records that made it into their year.
   bool import_drop_file();
+  EditOutcome apply_edit(const EditResult& edit);
+
   // The twins of the current year whose reminder time has come, in store order.
   std::vector<std::string> due_twins() const;
   MonthEvents month_events(int year, int month) const;
-  EditOutcome apply_edit(const EditResult& edit);
+
+  // How the last of the operations above went with the year files: a failed
+  // save (reported before anything else), else a year that could not be
+  // read, else ok.
+  const StoreStatus& status() const { return status_; }
 
   int year() const { return current_.year; }
   const std::string& text() const { return current_.text; }
   const std::filesystem::path& path() const { return current_.path; }
-  bool has_unsaved_changes() const { return current_.unsaved; }
+  // False while the current year's file exists but could not be read.
+  bool readable() const { return current_.readable(); }
+  // True while any year, shown or not, holds changes its file lacks.
+  bool has_unsaved_changes() const { return current_.unsaved || !unsaved_.empty(); }
   // Callers hold it around a sequence of changes that belong together.
   StoreLock& lock() { return lock_; }
 
@@ -76,16 +104,27 @@ class CEventStore {
     std::filesystem::path path;
     std::string text;
     bool unsaved = false;
+    int read_error = 0;  // why an existing file could not be read; 0 when it was
+    bool readable() const { return read_error == 0; }
   };
   class Batch;
 
   YearStore read_year(int year) const;
-  static bool write_year(YearStore& store);
+  // The store of `year` as the calendar knows it: kept in memory when its
+  // last save failed, else read from its file.
+  YearStore take_year(int year);
+  StoreStatus load(int year);
+  bool year_saved(int year) const;
+  static StoreStatus unreadable(const YearStore& store);
   void notify_refresh() const;
-  bool import_taken_file(bool recovering);
+  // Imports the claimed drop file; false while one remains that could not be
+  // finished.
+  bool import_claimed_file(Batch& batch, bool recovering, bool& inserted);
 
   StoreSetup setup_;
   YearStore current_;
+  std::map<int, YearStore> unsaved_;  // other years whose last save failed
+  StoreStatus status_;
   StoreLock lock_;
 };
 

@@ -4,17 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/ascii.h"
+
 namespace twcal {
 namespace {
 
 constexpr long long kMinutesPerDay = 24 * 60;
 constexpr char kStampFormat[] = "%d%02d%02d%02d%02d";
-
-bool is_digits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 
 int two_digits(std::string_view text, std::size_t at) {
   return (text[at] - '0') * 10 + (text[at + 1] - '0');
@@ -68,7 +64,7 @@ std::string format_stamp(const DateTime& t) {
 std::optional<DateTime> parse_stamp(std::string_view text) {
   if (text.size() < kStampLength) return std::nullopt;
   text = text.substr(0, kStampLength);
-  if (!is_digits(text)) return std::nullopt;
+  if (!platform::is_digits(text)) return std::nullopt;
   DateTime t{two_digits(text, 0) * 100 + two_digits(text, 2), two_digits(text, 4),
              two_digits(text, 6), two_digits(text, 8), two_digits(text, 10)};
   if (!is_valid(t)) return std::nullopt;

@@ -1,24 +1,22 @@
 #include "twcalendar/store/year_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <vector>
 
+#include "dialogs/record_text.h"
+#include "platform/ascii.h"
 #include "twcalendar/store/year_store.h"
 
 namespace twcal {
 namespace {
 
-constexpr std::string_view kTagPrefix = "dt";
-constexpr char kTagEnd = '\t';
-constexpr char kTagFormat[] = "dt%04zu\t";
-constexpr std::size_t kPaddedDigits = 4;
+using dialogs::kYearFileTagDigits;
+using dialogs::kYearFileTagEnd;
+using dialogs::kYearFileTagPrefix;
 // Tag numbers never exceed the number of tags a file can hold; longer digit
 // runs are not tags.
 constexpr std::size_t kMaxTagDigits = 9;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 struct Tag {
   std::size_t position;
@@ -30,16 +28,18 @@ struct Tag {
 // its number, and a TAB. Tags never overlap.
 std::vector<Tag> find_tags(std::string_view file) {
   std::vector<Tag> tags;
-  for (std::size_t at = file.find(kTagPrefix); at != std::string_view::npos;
-       at = file.find(kTagPrefix, at + 1)) {
-    const std::size_t digits = at + kTagPrefix.size();
+  for (std::size_t at = file.find(kYearFileTagPrefix); at != std::string_view::npos;
+       at = file.find(kYearFileTagPrefix, at + 1)) {
+    const std::size_t digits = at + kYearFileTagPrefix.size();
     std::size_t end = digits;
-    while (end < file.size() && is_digit(file[end]) && end - digits <= kMaxTagDigits) ++end;
+    while (end < file.size() && platform::is_digit(file[end]) && end - digits <= kMaxTagDigits)
+      ++end;
     const std::size_t count = end - digits;
-    if (end >= file.size() || file[end] != kTagEnd || count < kPaddedDigits ||
+    if (end >= file.size() || file[end] != kYearFileTagEnd || count < kYearFileTagDigits ||
         count > kMaxTagDigits)
       continue;
-    if (count > kPaddedDigits && file[digits] == '0') continue;  // padding only up to four digits
+    // Padding only up to four digits.
+    if (count > kYearFileTagDigits && file[digits] == '0') continue;
     std::size_t number = 0;
     for (std::size_t i = digits; i < end; ++i)
       number = number * 10 + static_cast<std::size_t>(file[i] - '0');
@@ -76,8 +76,11 @@ std::filesystem::path year_file_path(const std::filesystem::path& product_dir, i
 }
 
 std::string year_file_tag(std::size_t n) {
-  char tag[32];
-  std::snprintf(tag, sizeof tag, kTagFormat, n);
+  const std::string number = std::to_string(n);
+  std::string tag(kYearFileTagPrefix);
+  if (number.size() < kYearFileTagDigits) tag.append(kYearFileTagDigits - number.size(), '0');
+  tag += number;
+  tag += kYearFileTagEnd;
   return tag;
 }
 

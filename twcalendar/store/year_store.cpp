@@ -2,26 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "twcalendar/store/event_record.h"
 
 namespace twcal {
 namespace {
-
-constexpr std::size_t kDayPrefix = 8;    // YYYYMMDD
-constexpr std::size_t kMonthPrefix = 6;  // YYYYMM
-
-bool is_digits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 
 // The stamp of the record behind the separator at `at`, or empty when that
 // record does not start with twelve digits.
 std::string_view stamp_after(std::string_view store, std::size_t at) {
   const std::string_view rest = store.substr(at + 1);
   const std::string_view stamp = rest.substr(0, std::min(kStampLength, rest.size()));
-  if (stamp.size() < kStampLength || !is_digits(stamp)) return {};
+  if (stamp.size() < kStampLength || !platform::is_digits(stamp)) return {};
   return stamp;
 }
 
@@ -35,26 +27,32 @@ std::size_t find_whole(std::string_view store, std::string_view record, std::siz
   return std::string_view::npos;
 }
 
-// Where the scan for a stamp starts: the first record of the same day, else
-// of the same month, else the beginning.
-std::size_t scan_start(std::string_view store, std::string_view stamp) {
-  for (std::size_t prefix : {kDayPrefix, kMonthPrefix}) {
-    std::string needle(1, kRecordSeparator);
-    needle += stamp.substr(0, prefix);
-    const std::size_t at = store.find(needle);
-    if (at != std::string_view::npos) return at;
+// Where the scan for `when` starts: the first record of the same day, else
+// the first of the same month, else the beginning. Days and months are those
+// of parsed stamps: a damaged record that merely begins with the same
+// characters does not count.
+std::size_t scan_start(std::string_view store, const DateTime& when) {
+  std::size_t same_month = std::string_view::npos;
+  for (std::size_t at = store.find(kRecordSeparator); at != std::string_view::npos;
+       at = store.find(kRecordSeparator, at + 1)) {
+    const auto stamp = record_stamp(store.substr(at + 1));
+    if (!stamp || stamp->year != when.year || stamp->month != when.month) continue;
+    if (stamp->day == when.day) return at;
+    if (same_month == std::string_view::npos) same_month = at;
   }
-  return 0;
+  return same_month == std::string_view::npos ? 0 : same_month;
 }
 
 }  // namespace
 
 bool insert_record(std::string& store, std::string_view record) {
-  if (!dialogs::is_single_record(record) || !record_stamp(record.substr(1))) return false;
+  if (!dialogs::is_single_record(record)) return false;
+  const auto when = record_stamp(record.substr(1));
+  if (!when) return false;
   const std::string_view stamp = record.substr(1, kStampLength);
   if (store.empty() || store.back() != kRecordSeparator) store += kRecordSeparator;
 
-  std::size_t at = store.find(kRecordSeparator, scan_start(store, stamp));
+  std::size_t at = store.find(kRecordSeparator, scan_start(store, *when));
   while (at + 1 < store.size()) {
     const std::string_view existing = stamp_after(store, at);
     if (!existing.empty() && existing >= stamp) break;

@@ -198,30 +198,6 @@ struct EditCase {
 // Test names show the case by its name.
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-EditResult save_edit(const std::string& old_record, const std::string& new_record, bool existing,
-                     bool start_changed, bool reminder_changed) {
-  EditResult edit;
-  edit.save_requested = true;
-  edit.existing_record = existing;
-  edit.lead_time = twcal::lead_minutes(new_record);
-  edit.old_record = "~" + old_record;
-  edit.old_twin = dialog_twin(old_record);
-  edit.new_record = "~" + new_record;
-  edit.new_twin = dialog_twin(new_record);
-  edit.start_changed = start_changed;
-  edit.reminder_changed = reminder_changed;
-  return edit;
-}
-
-EditResult delete_edit(const std::string& old_record) {
-  EditResult edit;
-  edit.delete_requested = true;
-  edit.existing_record = true;
-  edit.old_record = "~" + old_record;
-  edit.old_twin = dialog_twin(old_record);
-  return edit;
-}
-
 std::vector<EditCase> edit_cases() {
   const std::string moved = event("200612251100", "Dentist", 60);
   const std::string no_reminder = event("200612250900", "Dentist", 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,31 @@ inline std::string dialog_twin(const std::string& record) {
   return twcal::edit_twin("~" + record, *reminder);
 }
 
+// Edit results as the event dialog hands them over.
+inline twcal::EditResult save_edit(const std::string& old_record, const std::string& new_record,
+                                   bool existing, bool start_changed, bool reminder_changed) {
+  twcal::EditResult edit;
+  edit.save_requested = true;
+  edit.existing_record = existing;
+  edit.lead_time = twcal::lead_minutes(new_record);
+  edit.old_record = "~" + old_record;
+  edit.old_twin = dialog_twin(old_record);
+  edit.new_record = "~" + new_record;
+  edit.new_twin = dialog_twin(new_record);
+  edit.start_changed = start_changed;
+  edit.reminder_changed = reminder_changed;
+  return edit;
+}
+
+inline twcal::EditResult delete_edit(const std::string& old_record) {
+  twcal::EditResult edit;
+  edit.delete_requested = true;
+  edit.existing_record = true;
+  edit.old_record = "~" + old_record;
+  edit.old_twin = dialog_twin(old_record);
+  return edit;
+}
+
 // "~r1~r2~...~" for records given without "~" (or with it, as twins are).
 inline std::string store_of(const std::vector<std::string>& records) {
   std::string store;
@@ -51,8 +77,8 @@ class StoreTest : public testing::Test {
   }
 
   std::unique_ptr<twcal::CEventStore> open_store() {
-    return std::make_unique<twcal::CEventStore>(
-        twcal::StoreSetup{dir_.path(), [this] { return now_; }, [this] { on_refresh(); }});
+    return std::make_unique<twcal::CEventStore>(twcal::StoreSetup{
+        dir_.path(), [this] { return now_; }, [this] { on_refresh(); }, drop_lock_wait_});
   }
 
   fs::path year_path(int year) const { return twcal::year_file_path(dir_.path(), year); }
@@ -74,6 +100,7 @@ class StoreTest : public testing::Test {
 
   testsupport::ScratchDir dir_;
   twcal::DateTime now_{2006, 12, 25, 12, 0};
+  std::chrono::milliseconds drop_lock_wait_{3000};
   int refreshes_ = 0;
 };
 

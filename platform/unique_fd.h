@@ -1,12 +1,12 @@
-// A file descriptor closed when its owner goes, on every way out, fatal
-// messages included.
+// A file descriptor closed when its owner goes, on every way out (early
+// returns, fatal messages and exceptions included).
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace pkgx {
+namespace platform {
 
 class UniqueFd {
  public:
@@ -38,4 +38,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace pkgx
+}  // namespace platform
