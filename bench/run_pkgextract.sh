@@ -53,21 +53,7 @@ tarball="$work/tree.tar.bz2"
 [ -f "$archive" ] || "$writer" --from "$tree" --out "$archive"
 [ -f "$tarball" ] || tar -cjf "$tarball" -C "$tree" .
 
-calc() { python3 -c "print($1)"; }
-
-best_time() {  # best wall time in seconds of "$@" over $runs runs, each in a fresh folder
-  local best=""
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    local start end t
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(calc "$end - $start")
-    if [ -z "$best" ] || [ "$(calc "int($t < $best)")" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$(dirname "$0")/extract_timing.sh"
 
 t_pkgx=$(best_time "$extractor" -x -d "$work/out" -f "$archive")
 diff -r -q "$tree" "$work/out" > /dev/null || { echo "pkgextract output differs from the tree"; exit 1; }

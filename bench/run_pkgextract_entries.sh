@@ -37,21 +37,7 @@ printf 'x' > "$one/f"
 [ -f "$work/small.tar" ] || tar -cf "$work/small.tar" -C "$small" .
 [ -f "$work/one.pkg" ] || "$writer" --from "$one" --out "$work/one.pkg" --repeat 300000
 
-calc() { python3 -c "print($1)"; }
-
-best_time() {  # best wall time in seconds of "$@" over $runs runs, each in a fresh folder
-  local best=""
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    local start end t
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(calc "$end - $start")
-    if [ -z "$best" ] || [ "$(calc "int($t < $best)")" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$(dirname "$0")/extract_timing.sh"
 
 t_small=$(best_time "$extractor" -x -d "$work/out" -f "$work/small.pkg")
 diff -r -q "$small" "$work/out" > /dev/null || { echo "pkgextract output differs from the tree"; exit 1; }
