@@ -8,11 +8,7 @@
 set -euo pipefail
 build=$1
 work=$2
-runs=${PKGX_BENCH_RUNS:-3}
-mkdir -p "$work"
-extractor="$build/bin/pkgextract"
-writer="$build/bin/pkgx_make_archive"
-[ -x "$extractor" ] && [ -x "$writer" ] || { echo "build pkgextract and pkgx_make_archive first"; exit 1; }
+. "$(dirname "$0")/extract_common.sh"
 
 small="$work/small"
 if [ ! -f "$work/small.done" ]; then
@@ -37,7 +33,6 @@ printf 'x' > "$one/f"
 [ -f "$work/small.tar" ] || tar -cf "$work/small.tar" -C "$small" .
 [ -f "$work/one.pkg" ] || "$writer" --from "$one" --out "$work/one.pkg" --repeat 300000
 
-. "$(dirname "$0")/extract_timing.sh"
 
 t_small=$(best_time "$extractor" -x -d "$work/out" -f "$work/small.pkg")
 diff -r -q "$small" "$work/out" > /dev/null || { echo "pkgextract output differs from the tree"; exit 1; }
