@@ -40,7 +40,8 @@ asan:
 	@scripts/setup check
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@ctest --test-dir build-asan -j $(JOBS) --output-on-failure $(CTEST_ARGS)
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan-qt.supp:print_suppressions=0 \
+	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure $(CTEST_ARGS)
 
 # Configuring says whether the tests run natively or through qemu-i386.
 abi32:

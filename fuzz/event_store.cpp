@@ -6,7 +6,6 @@
 // years and ones whose stamps are not twelve digits long.
 #include "twcalendar/store/event_store.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "dialogs/record_text.h"
+#include "fuzz/fuzz_support.h"
 #include "twcalendar/store/event_record.h"
 #include "twcalendar/store/year_file.h"
 #include "twcalendar/store/year_store.h"
@@ -28,45 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr int kYears[] = {2006, 2007, 2005, 2000, 1999, 999, 20, 1, 0, -1, 9999, 10000};
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzzsupport::require;
 
-// The fuzzer leaves by many ways that run no exit handlers (a crash, a
-// timeout, -max_total_time, Ctrl-C, SIGKILL). A small process of its own
-// session waits for the end of a pipe only we hold, which every one of
-// those closes, and then removes the directory.
-void remove_when_process_ends(const std::string& dir) {
-  int ends[2];
-  require(pipe2(ends, O_CLOEXEC) == 0);
-  const pid_t pid = fork();
-  require(pid >= 0);
-  if (pid == 0) {
-    setsid();  // Ctrl-C at the fuzzer's terminal must not end the cleaner first
-    dup2(ends[0], STDIN_FILENO);
-    // Nor may it hold the fuzzer's output open for whoever reads it.
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execl("/bin/sh", "sh", "-c", "read -r _; rm -rf -- \"$0\"", dir.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(ends[0]);  // the write end stays open, unseen by children, until we end
-}
-
-// A product directory for the whole run, on a memory file system when there
-// is one: every store change is flushed to disk.
-const fs::path& product_dir() {
-  static const fs::path dir = [] {
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "tw-fuzz-store-XXXXXX").string();
-    require(mkdtemp(pattern.data()) != nullptr);
-    remove_when_process_ends(pattern);
-    return fs::path(pattern);
-  }();
-  return dir;
-}
+const fs::path& product_dir() { return fuzzsupport::product_dir("tw-fuzz-store"); }
 
 void write(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)

@@ -17,4 +17,8 @@ struct ProcessResult {
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {},
                           const std::string& cwd = {});
 
+// In a forked child: replaces the process with argv[0] run with `argv`, or
+// ends it with status 127 when that cannot be started.
+[[noreturn]] void exec_or_exit(const std::vector<std::string>& argv);
+
 }  // namespace testsupport

@@ -42,16 +42,20 @@ class CEventStore::Batch {
     return store && contains_record(store->text, record);
   }
 
-  // Removing and replacing act on the current year store.
+  // Removing and replacing act on the store of the record's own year, as
+  // inserting does: a twin whose reminder falls in the year before its event
+  // lives in that year's store, and must go or change with the event.
   std::size_t remove(std::string_view record) {
-    const std::size_t removed = remove_records(owner_.current_.text, record);
-    if (removed > 0) owner_.current_.unsaved = true;
+    YearStore& store = store_to_change(record);
+    const std::size_t removed = remove_records(store.text, record);
+    if (removed > 0) store.unsaved = true;
     return removed;
   }
 
   std::size_t replace(std::string_view old_record, std::string_view new_record) {
-    const std::size_t replaced = replace_records(owner_.current_.text, old_record, new_record);
-    if (replaced > 0) owner_.current_.unsaved = true;
+    YearStore& store = store_to_change(old_record);
+    const std::size_t replaced = replace_records(store.text, old_record, new_record);
+    if (replaced > 0) store.unsaved = true;
     return replaced;
   }
 
@@ -90,6 +94,13 @@ class CEventStore::Batch {
     if (found == others_.end())
       found = others_.emplace(stamp->year, owner_.take_year(stamp->year)).first;
     return &found->second;
+  }
+
+  // A record without a readable stamp can only be matched by its text, in
+  // the year shown.
+  YearStore& store_to_change(std::string_view record) {
+    YearStore* store = store_for(record);
+    return store ? *store : owner_.current_;
   }
 
   // Other years with unsaved changes go back to the owner's keeping.

@@ -68,9 +68,10 @@ class CEventStore {
   // read, its year cannot be read, or the save failed (the record then stays
   // in memory).
   bool insert(std::string_view record);
-  // Removes every copy of a record ("~" + record) from the current year.
+  // Removes every copy of a record ("~" + record) from the store of its own
+  // year (by its stamp; the current year for a record without one).
   std::size_t remove(std::string_view record);
-  // Replaces every copy of a record in the current year, in place.
+  // Replaces every copy of a record, in place, in the store of its own year.
   std::size_t replace(std::string_view old_record, std::string_view new_record);
   // Takes the records waiting in the drop file, with their twins; true when
   // anything was inserted. A claimed drop file is deleted only once all its

@@ -19,6 +19,7 @@ class Child {
   bool running();
   int wait();  // exit code, or -1 when it did not exit normally
   void kill_now();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

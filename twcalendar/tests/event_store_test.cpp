@@ -254,4 +254,37 @@ TEST_F(StoreTest, EditMovingAnEventIntoNextYearSavesBothYears) {
   EXPECT_EQ(saved_year(2007), store_of({twcal::twin_of(moved), moved}));
 }
 
+// An event early on 1 January has its twin in the year before. Removing,
+// deleting or renaming it while its year is shown reaches that twin too.
+TEST_F(StoreTest, TwinInTheYearBeforeGoesAndChangesWithItsEvent) {
+  const std::string e = event("200701010010", "New year call", 15);
+  const std::string twin = twcal::twin_of(e);
+  const std::string other = event("200612310900", "Other", 0);
+  now_ = {2007, 1, 1, 0, 0};
+  std::unique_ptr<twcal::CEventStore> store;
+  auto reset = [&] {
+    write_year(2006, {other, twin});
+    write_year(2007, {e});
+    store = open_store();
+  };
+
+  reset();
+  EXPECT_EQ(store->remove("~" + e), 1u);
+  EXPECT_EQ(store->remove("~" + twin), 1u);
+  EXPECT_EQ(saved_year(2006), store_of({other}));
+  EXPECT_EQ(saved_year(2007), store_of({}));
+
+  reset();
+  const auto outcome = store->apply_edit(delete_edit(e));
+  EXPECT_EQ(outcome.message, twcal::kEntryAndReminderDeleted);
+  EXPECT_EQ(saved_year(2006), store_of({other}));
+
+  reset();
+  const std::string renamed = event("200701010010", "New year call, cell", 15);
+  store->apply_edit(save_edit(e, renamed, true, false, false));
+  EXPECT_EQ(saved_year(2006), store_of({other, twcal::twin_of(renamed)}));
+  EXPECT_EQ(saved_year(2007), store_of({renamed}));
+  EXPECT_EQ(store->year(), 2007);
+}
+
 }  // namespace

@@ -82,15 +82,21 @@ void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<UnreadableCase> unreadable_cases() {
   return {
-      {"insert_into_shown_year", 2006,
-       [](CEventStore& store, const fs::path&) { return !store.insert("~" + kNew); }},
-      {"insert_from_another_year", 2007,
-       [](CEventStore& store, const fs::path&) { return !store.insert("~" + kNew); }},
-      {"new_event_from_dialog", 2006,
+      {"insert_into_shown_year",
+       2006,
+       [](CEventStore& store, const fs::path&) { return !store.insert("~" + kNew); },
+       {}},
+      {"insert_from_another_year",
+       2007,
+       [](CEventStore& store, const fs::path&) { return !store.insert("~" + kNew); },
+       {}},
+      {"new_event_from_dialog",
+       2006,
        [](CEventStore& store, const fs::path&) {
          const auto template_record = event("200612251200", "Enter Subject", 0);
          return !store.apply_edit(save_edit(template_record, kNew, false, false, false)).status;
-       }},
+       },
+       {}},
       {"import",
        2006,
        [](CEventStore& store, const fs::path& dir) {
@@ -101,14 +107,16 @@ std::vector<UnreadableCase> unreadable_cases() {
          return !took;
        },
        {twcal::twin_of(kDropped), kDropped}},
-      {"save", 2006, [](CEventStore& store, const fs::path&) { return !store.save(); }},
-      {"switch_to_it", 2007,
+      {"save", 2006, [](CEventStore& store, const fs::path&) { return !store.save(); }, {}},
+      {"switch_to_it",
+       2007,
        [](CEventStore& store, const fs::path&) {
          const bool failed = !store.switch_year(2006);
          EXPECT_EQ(store.text(), "~");  // its records are not shown
          EXPECT_FALSE(store.readable());
          return failed;
-       }},
+       },
+       {}},
   };
 }
 

@@ -1,0 +1,43 @@
+// A program run as a child process beside the test, with a pipe to its
+// standard input and one from its standard output, to be talked to line by
+// line and then stopped.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class BackgroundProcess {
+ public:
+  // argv[0] is the program path; `env` entries ("NAME=value", or "NAME" to
+  // remove it) change the test's environment for the child.
+  explicit BackgroundProcess(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env = {});
+  ~BackgroundProcess();  // kills a child that still runs
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  // The next line of output without its LF; empty when the output ends or no
+  // line comes within `limit_seconds` (a guard against a hung child, not a
+  // measurement).
+  std::optional<std::string> read_line(int limit_seconds = 30);
+  void close_input();
+  // The exit code, or -1 when the child was killed by a signal.
+  int wait();
+  void kill_now();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffered_;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+}  // namespace testsupport

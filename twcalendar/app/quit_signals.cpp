@@ -1,0 +1,56 @@
+#include "twcalendar/app/quit_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+
+namespace twcal {
+namespace {
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int g_pipe[2] = {-1, -1};
+
+extern "C" void on_quit_signal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // A full pipe already holds a pending request; nothing more to say.
+  [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
+  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::drain);
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : kQuitSignals) ::sigaction(signal_number, &action, nullptr);
+}
+
+QuitSignals::~QuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  for (int signal_number : kQuitSignals) ::sigaction(signal_number, &action, nullptr);
+  if (g_pipe[0] >= 0) {
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+  }
+}
+
+void QuitSignals::drain() {
+  char bytes[16];
+  while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  arrived_ = true;
+  emit received();
+}
+
+}  // namespace twcal

@@ -1,0 +1,32 @@
+// SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the event loop. The
+// handler only writes a byte to a pipe; everything else runs on the UI thread.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace twcal {
+
+class QuitSignals : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit QuitSignals(QObject* parent = nullptr);
+  ~QuitSignals() override;
+
+  // A signal arrived already (for example while a message box of the
+  // start-up ran its own event loop, before anyone listened).
+  bool arrived() const { return arrived_; }
+
+ signals:
+  void received();
+
+ private:
+  void drain();
+
+  QSocketNotifier* notifier_ = nullptr;
+  bool arrived_ = false;
+};
+
+}  // namespace twcal

@@ -1,0 +1,117 @@
+// The calendar's main window (resource 102, "Tarnwell Calendar"): a month
+// grid, the selected day's events, and the buttons that act on them. The
+// behaviour lives in CCalendarView; this class builds the controls, feeds
+// them user input and draws the view after each change.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "dialogs/prompter.h"
+#include "twcalendar/model/calendar_view.h"
+#include "twcalendar/model/colors.h"
+#include "twcalendar/model/event_editor.h"
+#include "twcalendar/model/store_notice.h"
+#include "twcalendar/store/event_store.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+
+namespace twcal {
+
+class CFlatColorButton;
+class HelpOpener;
+
+struct TimerPeriods {
+  int due_check_ms = 60000;   // timer 1
+  int drop_import_ms = 5000;  // timer 2
+  int today_label_ms = 3500;  // timer 4
+};
+
+// What the window gets from outside: the desktop's services, and the seams
+// where the event dialog, the notification-area icon, the reminder watcher
+// and the colour dialog plug in.
+struct CalendarServices {
+  std::filesystem::path product_dir;
+  Clock clock = local_now;
+  dialogs::Prompter* prompter = nullptr;
+  HelpOpener* help = nullptr;
+  ColorSource* colors = nullptr;
+  EventEditor* editor = nullptr;
+  std::function<bool()> add_tray_icon;           // false: the icon could not be added
+  std::function<void()> make_add_event_default;  // the icon menu's default item
+  std::function<void()> remove_tray_icon;
+  std::function<void()> due_check;
+  std::function<void()> run_color_dialog;
+  TimerPeriods periods;
+};
+
+class CTWCalendarDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CTWCalendarDlg(CalendarServices services, QWidget* parent = nullptr);
+  ~CTWCalendarDlg() override;
+
+  // Brings the window back, also from the hidden tray state (another start
+  // asked for it).
+  void activate_from_outside();
+
+  CEventStore* store() { return store_.get(); }
+  CCalendarView* view() { return view_ ? &*view_ : nullptr; }
+
+ public slots:
+  void on_add();
+  void on_edit();
+  void on_delete();
+  void on_go_to_today();
+  void on_configure();
+  void show_about();
+  void show_help();
+
+ protected:
+  void done(int result) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void build_controls();
+  bool initialise();
+  void paint_headers();
+  void draw_view();
+  void on_import_tick();
+  void update_today_label();
+  std::vector<int> selected_rows() const;
+  // Runs a user action on the view, then reports trouble with the year files.
+  void act(const std::function<void(CCalendarView&)>& action);
+  void check_saved();
+  void shut_down();
+
+  CalendarServices services_;
+  std::unique_ptr<dialogs::Messages> messages_;
+  std::unique_ptr<CEventStore> store_;
+  std::optional<CCalendarView> view_;
+  StoreProblemNotice store_notice_;
+  bool shut_down_ = false;
+
+  QComboBox* month_list_ = nullptr;
+  QComboBox* year_list_ = nullptr;
+  std::array<CFlatColorButton*, 7> headers_{};
+  std::array<CFlatColorButton*, 42> cells_{};
+  QLabel* today_label_ = nullptr;
+  QLabel* events_caption_ = nullptr;
+  QTreeWidget* day_list_ = nullptr;
+  QPushButton* exit_button_ = nullptr;
+  QTimer* due_timer_ = nullptr;
+  QTimer* import_timer_ = nullptr;
+  QTimer* today_timer_ = nullptr;
+};
+
+}  // namespace twcal

@@ -1,0 +1,12 @@
+// The calendar's own icon (resource 128), in the sizes the window manager asks for.
+#pragma once
+
+#include <QIcon>
+
+namespace twcal {
+
+inline constexpr int kProgramIconId = 128;
+
+QIcon program_icon();
+
+}  // namespace twcal

@@ -1,0 +1,96 @@
+// The real main window on a scratch product directory, with a scripted
+// prompter, a recording editor and help opener, a settable clock and colours.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "twcalendar/gui/calendar_dialog.h"
+#include "twcalendar/gui/flat_color_button.h"
+#include "twcalendar/gui/help_opener.h"
+#include "twcalendar/model/tests/view_fixture.h"
+
+namespace guitest {
+
+struct RecordingHelp : twcal::HelpOpener {
+  void open(const std::filesystem::path& file, const std::filesystem::path& dir) override {
+    files.push_back(file);
+    dirs.push_back(dir);
+  }
+  std::vector<std::filesystem::path> files, dirs;
+};
+
+struct SwitchableColors : twcal::ColorSource {
+  twcal::CalendarColors read() override {
+    ++reads;
+    return colors;
+  }
+  twcal::CalendarColors colors;
+  int reads = 0;
+};
+
+class DialogTest : public storetest::StoreTest {
+ protected:
+  DialogTest() {
+    twcal::CFlatColorButton::set_application_active_probe([] { return true; });
+  }
+  ~DialogTest() override { twcal::CFlatColorButton::set_application_active_probe({}); }
+
+  twcal::CalendarServices services() {
+    twcal::CalendarServices s;
+    s.product_dir = dir_.path();
+    s.clock = [this] { return now_; };
+    s.prompter = &prompter_;
+    s.help = &help_;
+    s.colors = &colors_;
+    s.editor = &editor_;
+    s.add_tray_icon = [this] {
+      steps_.push_back("icon");
+      return true;
+    };
+    s.make_add_event_default = [this] { steps_.push_back("default item"); };
+    s.remove_tray_icon = [this] { steps_.push_back("icon removed"); };
+    s.due_check = [this] { steps_.push_back("due check"); };
+    s.run_color_dialog = [this] { steps_.push_back("colour dialog"); };
+    return s;
+  }
+  void open_dialog() { open_dialog(services()); }
+  void open_dialog(twcal::CalendarServices s) {
+    dialog_ = std::make_unique<twcal::CTWCalendarDlg>(std::move(s));
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  }
+
+  template <class W>
+  W* control(int id) const {
+    return dialog_->findChild<W*>(QString::number(id));
+  }
+  QTreeWidget* day_list() const { return control<QTreeWidget>(1104); }
+  twcal::CFlatColorButton* cell(int index) const {
+    return control<twcal::CFlatColorButton>(1000 + index);
+  }
+  void click(int id) const { QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton); }
+  void select_rows(std::initializer_list<int> rows) const {
+    day_list()->clearSelection();
+    for (int r : rows) day_list()->topLevelItem(r)->setSelected(true);
+  }
+  std::vector<std::string> listed_subjects() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < day_list()->topLevelItemCount(); ++i)
+      out.push_back(day_list()->topLevelItem(i)->text(1).toStdString());
+    return out;
+  }
+
+  dialogs::ScriptedPrompter prompter_;
+  viewtest::RecordingEditor editor_;
+  RecordingHelp help_;
+  SwitchableColors colors_;
+  std::vector<std::string> steps_;
+  std::unique_ptr<twcal::CTWCalendarDlg> dialog_;
+};
+
+}  // namespace guitest
