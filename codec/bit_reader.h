@@ -2,7 +2,9 @@
 //
 // It works directly on the source's view and tells the source only at the
 // end (or when a view is used up) how many bytes it took, so a caller
-// continues exactly after the last byte that held a bit of ours.
+// continues exactly after the last byte that held a bit of ours. It asks the
+// source for bytes only when a bit is wanted: making one, giving bytes back
+// and destroying one never read (and so never wait, prompt or fail).
 #pragma once
 
 #include <bit>
@@ -18,7 +20,7 @@ namespace codec {
 
 class BitReader {
  public:
-  explicit BitReader(ByteSource& source) : source_(source), view_(source.peek()) {}
+  explicit BitReader(ByteSource& source) noexcept : source_(source) {}
   BitReader(const BitReader&) = delete;
   BitReader& operator=(const BitReader&) = delete;
   ~BitReader() { finish(); }
@@ -55,18 +57,16 @@ class BitReader {
   void skip(int count) { bit_position_ += static_cast<std::size_t>(count); }
 
   // Gives the source the bytes used so far (a partly used byte counts as
-  // used). Reading may continue afterwards.
-  void finish() {
+  // used). Reading may continue afterwards; the next bit asks the source.
+  void finish() noexcept {
     const std::size_t used = (bit_position_ + 7) / 8;
-    if (used > 0) {
-      source_.consume(used);
-      view_ = source_.peek();
-    }
+    if (used > 0) source_.consume(used);
+    view_ = {};
     bit_position_ = 0;
   }
 
  private:
-  bool next_view() {
+  bool next_view() noexcept {
     source_.consume(view_.size());
     view_ = source_.peek();
     bit_position_ = 0;

@@ -93,7 +93,10 @@ std::uint32_t seek_file(FileHandle handle, std::int32_t offset, std::int32_t ori
   const int fd = fd_of(handle);
   if (fd < 0) return UINT32_MAX;
   const off_t position = ::lseek(fd, offset, origin == 2 ? SEEK_END : SEEK_SET);
-  return position < 0 ? UINT32_MAX : static_cast<std::uint32_t>(position);
+  // A position past 32 bits would come back cut to a small, wrong one: it is
+  // reported as all ones, like a failure, which no caller takes for a size.
+  if (position < 0 || static_cast<std::uint64_t>(position) >= UINT32_MAX) return UINT32_MAX;
+  return static_cast<std::uint32_t>(position);
 }
 
 void close_file(FileHandle handle) { files().close(handle); }

@@ -29,10 +29,8 @@ BlockRead end_or_broken(PlainStream& in, std::size_t zeros) {
   }
 }
 
-}  // namespace
-
-BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenger& messenger,
-                     const std::string& archive_name) {
+BlockRead read_next_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenger& messenger,
+                          const std::string& archive_name) {
   block.clear();
   std::size_t zeros = 0;
   for (std::size_t i = 0; i < sizeof kBlockMagic; ++i) {
@@ -65,6 +63,17 @@ BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenge
     stored |= std::uint32_t{*b} << (8 * i);
   }
   return stored == codec::crc32(block) ? BlockRead::kBlock : BlockRead::kBroken;
+}
+
+}  // namespace
+
+BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenger& messenger,
+                     const std::string& archive_name) {
+  const BlockRead read = read_next_block(in, block, messenger, archive_name);
+  // To the decoder and the code above a stop looks like the end of the
+  // input; a block that did not come whole ended there, whatever they made
+  // of it.
+  return read != BlockRead::kBlock && in.stop() ? BlockRead::kStopped : read;
 }
 
 }  // namespace pkgx
