@@ -3,20 +3,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/huge_pages.h"
+
 namespace addon {
 
 void* host_allocate(const ServiceVector& services, HostHeap heap, std::size_t size) noexcept {
   if (size > UINT32_MAX) return nullptr;
   const auto n = static_cast<std::uint32_t>(size);
+  void* block = nullptr;
   switch (heap) {
     case HostHeap::kWorking:
-      return services.call<slot::Allocate>(n);
+      block = services.call<slot::Allocate>(n);
+      break;
     case HostHeap::kBlock:
-      return services.call<slot::AllocateBlock>(n);
+      block = services.call<slot::AllocateBlock>(n);
+      break;
     case HostHeap::kZeroed:
-      return services.call<slot::AllocateZeroed>(n);
+      block = services.call<slot::AllocateZeroed>(n);
+      break;
   }
-  return nullptr;
+  // Our large blocks are the transform's arrays, walked at random.
+  platform::prefer_huge_pages(block, size);
+  return block;
 }
 
 void host_release(const ServiceVector& services, HostHeap heap, void* block,

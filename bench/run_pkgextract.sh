@@ -8,11 +8,7 @@ set -euo pipefail
 build=$1
 work=$2
 target_mb=${PKGX_BENCH_MB:-100}
-runs=${PKGX_BENCH_RUNS:-3}
-mkdir -p "$work"
-extractor="$build/bin/pkgextract"
-writer="$build/bin/pkgx_make_archive"
-[ -x "$extractor" ] && [ -x "$writer" ] || { echo "build pkgextract and pkgx_make_archive first"; exit 1; }
+. "$(dirname "$0")/extract_common.sh"
 
 tree="$work/tree"
 if [ ! -f "$work/tree.done" ]; then
@@ -53,21 +49,6 @@ tarball="$work/tree.tar.bz2"
 [ -f "$archive" ] || "$writer" --from "$tree" --out "$archive"
 [ -f "$tarball" ] || tar -cjf "$tarball" -C "$tree" .
 
-calc() { python3 -c "print($1)"; }
-
-best_time() {  # best wall time in seconds of "$@" over $runs runs, each in a fresh folder
-  local best=""
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    local start end t
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(calc "$end - $start")
-    if [ -z "$best" ] || [ "$(calc "int($t < $best)")" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
 
 t_pkgx=$(best_time "$extractor" -x -d "$work/out" -f "$archive")
 diff -r -q "$tree" "$work/out" > /dev/null || { echo "pkgextract output differs from the tree"; exit 1; }
@@ -77,6 +58,8 @@ row() {  # name, archive bytes, seconds
   printf "| %-22s | %10.1f | %7.2f | %10.1f | %11.1f |\n" "$1" "$(calc "$2 / 1e6")" "$3" \
     "$(calc "$2 / 1e6 / $3")" "$(calc "$tree_bytes / 1e6 / $3")"
 }
+# For the side-by-side table of bench/run_versus.sh: tree MB, both times.
+echo "$(calc "round($tree_bytes / 1e6, 1)") $t_pkgx $t_tar" > "$work/times.txt"
 echo "tree: $(calc "round($tree_bytes / 1e6, 1)") MB, $(find "$tree" -type f | wc -l) files; best of $runs runs"
 echo "| tool                   | archive MB | seconds | input MB/s | output MB/s |"
 echo "|------------------------|-----------:|--------:|-----------:|------------:|"

@@ -33,7 +33,7 @@ class ArgumentStream final : public codec::ByteSource {
  public:
   explicit ArgumentStream(CallRecord& record) : record_(record) {}
 
-  std::span<const std::uint8_t> peek() override {
+  std::span<const std::uint8_t> peek() noexcept override {
     if (begin_ == end_ && !ended_) {
       begin_ = end_ = 0;
       while (end_ < chunk_.size()) {
@@ -47,7 +47,7 @@ class ArgumentStream final : public codec::ByteSource {
     }
     return {chunk_.data() + begin_, end_ - begin_};
   }
-  void consume(std::size_t count) override { begin_ += count; }
+  void consume(std::size_t count) noexcept override { begin_ += count; }
 
  private:
   CallRecord& record_;

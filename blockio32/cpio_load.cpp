@@ -41,8 +41,14 @@ std::int32_t CpioLoad(CallRecord* record) {
 
     const addon::FileHandle file = s.call<slot::OpenValueAsFile>(&r, addon::kReadOnly);
     if (file == 0) return s.call<slot::ReportFileError>(&r, &path);
+    // A larger file cannot be described: its chunk index would wrap and its
+    // entries would overwrite its beginning. The host's size is all ones
+    // when it fails or does not fit 32 bits, which is larger too.
     std::uint64_t remaining = s.call<slot::SeekFile>(file, 0, 2);
-    s.call<slot::SeekFile>(file, 0, 0);
+    if (remaining > codec::kMaxFileSize || s.call<slot::SeekFile>(file, 0, 0) != 0) {
+      s.call<slot::CloseFile>(file);
+      return s.call<slot::ReportFileError>(&r, &path);
+    }
     addon::BufferDescriptor& buffer = *r.buffer;
     buffer.position = 0;
     buffer.length = 0;

@@ -2,11 +2,15 @@
 //
 // It works directly on the source's view and tells the source only at the
 // end (or when a view is used up) how many bytes it took, so a caller
-// continues exactly after the last byte that held a bit of ours.
+// continues exactly after the last byte that held a bit of ours. It asks the
+// source for bytes only when a bit is wanted: making one, giving bytes back
+// and destroying one never read (and so never wait, prompt or fail).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -16,7 +20,7 @@ namespace codec {
 
 class BitReader {
  public:
-  explicit BitReader(ByteSource& source) : source_(source), view_(source.peek()) {}
+  explicit BitReader(ByteSource& source) noexcept : source_(source) {}
   BitReader(const BitReader&) = delete;
   BitReader& operator=(const BitReader&) = delete;
   ~BitReader() { finish(); }
@@ -45,26 +49,24 @@ class BitReader {
   // window() holds at least the next 57 bits, left-aligned.
   bool window_available() const { return bit_position_ / 8 + 8 <= view_.size(); }
   std::uint64_t window() const {
-    const std::uint8_t* p = view_.data() + bit_position_ / 8;
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w = w << 8 | p[i];  // compiles to one load and a byte swap
+    std::uint64_t w;
+    std::memcpy(&w, view_.data() + bit_position_ / 8, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
     return w << (bit_position_ % 8);
   }
   void skip(int count) { bit_position_ += static_cast<std::size_t>(count); }
 
   // Gives the source the bytes used so far (a partly used byte counts as
-  // used). Reading may continue afterwards.
-  void finish() {
+  // used). Reading may continue afterwards; the next bit asks the source.
+  void finish() noexcept {
     const std::size_t used = (bit_position_ + 7) / 8;
-    if (used > 0) {
-      source_.consume(used);
-      view_ = source_.peek();
-    }
+    if (used > 0) source_.consume(used);
+    view_ = {};
     bit_position_ = 0;
   }
 
  private:
-  bool next_view() {
+  bool next_view() noexcept {
     source_.consume(view_.size());
     view_ = source_.peek();
     bit_position_ = 0;

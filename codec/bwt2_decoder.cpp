@@ -9,6 +9,7 @@
 #include "codec/bwt2.h"
 #include "codec/huffman_decoder.h"
 #include "codec/move_to_front.h"
+#include "codec/scratch.h"
 
 namespace codec {
 namespace {
@@ -230,8 +231,10 @@ DecodeResult decode_block(ByteSource& source, std::span<std::uint8_t> block,
   }
   const huffman::CanonicalDecoder decoder(lengths);
 
-  std::pmr::vector<std::uint32_t> words(std::size_t{n} + 1, memory);
-  Entries entries(words, *primary_index);
+  // Every word is written before link_rows reads it: read_entries fills
+  // them all or reports the stream damaged.
+  const Scratch<std::uint32_t> words(std::size_t{n} + 1, memory);
+  Entries entries(words.span(), *primary_index);
   if (!read_entries(reader, decoder, entries)) return damaged(block);
   reader.finish();
   entries.link_rows();

@@ -8,27 +8,30 @@
 #include "codec/huffman.h"
 #include "codec/move_to_front.h"
 #include "codec/run_digits.h"
+#include "codec/scratch.h"
 #include "codec/suffix_sort.h"
 
 namespace codec {
 namespace {
 
 struct LastColumn {
-  std::pmr::vector<std::uint8_t> positions;  // move-to-front position of each row
+  LastColumn(std::size_t rows, std::pmr::memory_resource* memory) : positions(rows, memory) {}
+  Scratch<std::uint8_t> positions;  // move-to-front position of each row
   std::uint32_t primary_index = 0;
 };
 
 // The move-to-front positions of the last column, rows 0 to n. The row of
 // the whole block has no byte before it and takes the list's front.
-LastColumn last_column_positions(std::span<const std::uint8_t> block,
-                                 std::pmr::memory_resource* memory) {
+void last_column_positions(std::span<const std::uint8_t> block, std::pmr::memory_resource* memory,
+                           LastColumn& result) {
   const std::size_t n = block.size();
-  LastColumn result{std::pmr::vector<std::uint8_t>(memory)};
-  std::pmr::vector<std::uint32_t> rows(n + 1, memory);
-  sort_suffixes(block, rows, memory);
-  result.positions.resize(n + 1);
+  const Scratch<std::uint32_t> rows(n + 1, memory);
+  sort_suffixes(block, rows.span(), memory);
   MoveToFront list;
+  // The rows visit the block at random; ask for the bytes ahead of time.
+  constexpr std::size_t kAhead = 32;
   for (std::size_t r = 0; r <= n; ++r) {
+    if (r + kAhead <= n && rows[r + kAhead] > 0) __builtin_prefetch(&block[rows[r + kAhead] - 1]);
     const std::uint32_t start = rows[r];
     if (start == 0) {
       result.primary_index = static_cast<std::uint32_t>(r);
@@ -37,14 +40,13 @@ LastColumn last_column_positions(std::span<const std::uint8_t> block,
       result.positions[r] = list.encode(block[start - 1]);
     }
   }
-  return result;
 }
 
 // Calls emit(symbol) for the coded symbols in order: zero positions before
 // the last row gather into runs, written before the next other position;
 // the last row is always coded, even as position 0.
 template <class Emit>
-void for_each_symbol(const std::pmr::vector<std::uint8_t>& positions, Emit&& emit) {
+void for_each_symbol(const Scratch<std::uint8_t>& positions, Emit&& emit) {
   const std::size_t last = positions.size() - 1;
   std::uint32_t run = 0;
   for (std::size_t r = 0; r < last; ++r) {
@@ -74,7 +76,8 @@ bool encode_block(std::span<const std::uint8_t> block, ByteSink& sink,
     return true;
   }
 
-  const LastColumn column = last_column_positions(block, memory);
+  LastColumn column(std::size_t{n} + 1, memory);
+  last_column_positions(block, memory, column);
   huffman::Counts counts{};
   for_each_symbol(column.positions, [&](int symbol) { ++counts[symbol]; });
   const huffman::CodeLengths lengths = huffman::code_lengths(counts);

@@ -32,6 +32,8 @@ inline constexpr std::uint8_t kEntryMagic0 = 0xC7;
 inline constexpr std::uint8_t kEntryMagic1 = 0x72;
 inline constexpr std::size_t kEntryFixedSize = 12;
 inline constexpr std::uint32_t kChunkSize = 65000;
+// The largest file the 16-bit chunk index can number: 65,536 full chunks.
+inline constexpr std::uint64_t kMaxFileSize = std::uint64_t{0x10000} * kChunkSize;
 inline constexpr std::size_t kMaxEntryNameLength = 255;
 
 // Header size for a name of n bytes: the fixed 12 bytes, then the name and its

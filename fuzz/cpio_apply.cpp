@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 struct World {
   fs::path root;
   fs::path inner;
-  host::Host arg_host;  // one host; both builds loaded, the later one serves CpioChk
+  host::Host arg_host{
+      {.poison = true}};  // one host; both builds loaded, the later one serves CpioChk
   World() {
     char pattern[] = "/tmp/tw-fuzz-cpio-XXXXXX";
     root = mkdtemp(pattern);

@@ -173,7 +173,7 @@ std::string call_json(const std::string& subroutine, const CallOutcome& outcome,
   json << "{\"call\":" << json_string(subroutine) << ",\"status\":" << outcome.status
        << ",\"errors\":" << json_array(outcome.errors)
        << ",\"numeric\":" << json_array(outcome.numeric)
-       << ",\"handoffs\":" << outcome.handoffs.size() << ",\"int\":" << outcome.integer
+       << ",\"handoffs\":" << outcome.handoff_count << ",\"int\":" << outcome.integer
        << ",\"int2\":" << outcome.integer2 << ",\"leaked\":" << outcome.leaked
        << json_extras(outcome);
   if (depth) json << ",\"depth\":" << *depth;

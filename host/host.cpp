@@ -114,18 +114,19 @@ ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
   record_.host_context = context_.get();
   record_.integer = inputs.integer;
 
+  // The inputs belong to this call: their storage becomes the call's own.
   if (inputs.value) {
-    value_storage_ = *inputs.value;
+    value_storage_ = std::move(*inputs.value);
     // An empty value still has an address, as the host's always do.
     if (value_storage_.empty()) value_storage_.reserve(1);
     record_.value = value_storage_.data();
-    record_.value_length = static_cast<std::uint32_t>(inputs.value->size());
+    record_.value_length = static_cast<std::uint32_t>(value_storage_.size());
   }
   if (inputs.buffer) {
     const std::size_t size = inputs.buffer->size();
     const std::size_t capacity = std::max<std::size_t>(size, inputs.buffer_capacity);
-    buffer_storage_.assign(std::max<std::size_t>(capacity, 1), 0);
-    std::copy(inputs.buffer->begin(), inputs.buffer->end(), buffer_storage_.begin());
+    buffer_storage_ = std::move(*inputs.buffer);
+    buffer_storage_.resize(std::max<std::size_t>(capacity, 1), 0);
     caller_buffer_ = {buffer_storage_.data(), static_cast<std::uint32_t>(capacity),
                       inputs.buffer_position, static_cast<std::uint32_t>(size)};
     record_.buffer = &caller_buffer_;
@@ -169,13 +170,27 @@ Bytes ActiveCall::current_buffer() const {
   return Bytes(d->data, d->data + d->length);
 }
 
-std::int32_t ActiveCall::next_stream_byte() {
-  if (inputs_.stream_fails_after && stream_position_ >= *inputs_.stream_fails_after) return -1;
-  if (stream_position_ >= inputs_.stream.size()) return addon::kEndOfStream;
-  return inputs_.stream[stream_position_++];
+CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name); }
+
+void ActiveCall::flush_emitted() {
+  if (emitted_pending_.empty()) return;
+  inputs_.sink->write(emitted_pending_);
+  emitted_pending_.clear();
 }
 
-CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name); }
+void ActiveCall::hand_over() {
+  ++outcome_.handoff_count;
+  const addon::BufferDescriptor* d = record_.buffer;
+  if (inputs_.sink == nullptr) {
+    const Bytes handed = current_buffer();
+    outcome_.handoffs.push_back(handed);
+    outcome_.out.insert(outcome_.out.end(), handed.begin(), handed.end());
+    return;
+  }
+  flush_emitted();
+  if (d != nullptr && d->data != nullptr && d->length > 0)
+    inputs_.sink->write({d->data, d->length});
+}
 
 // --- CallBuilder -------------------------------------------------------------
 
@@ -255,11 +270,15 @@ CallBuilder& CallBuilder::no_stream_block() {
   inputs_.no_stream_block = true;
   return *this;
 }
+CallBuilder& CallBuilder::sink(ResultSink& sink) {
+  inputs_.sink = &sink;
+  return *this;
+}
 CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); }
 
 // --- Host ----------------------------------------------------------------------
 
-Host::Host() {
+Host::Host(HostOptions options) : ledger_(options.poison) {
   clock_ = [] {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -388,10 +407,11 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
     active_.push_back(&call);
     outcome.status = it->second.handler(&call.record_);
     active_.pop_back();
+    if (inputs.sink != nullptr) call.flush_emitted();
 
     outcome.integer = call.record_.integer;
     outcome.integer2 = call.record_.integer2;
-    if (call.record_.value != nullptr)
+    if (call.record_.value != nullptr && (inputs.sink == nullptr || inputs.keep_value))
       outcome.value.assign(call.record_.value, call.record_.value + call.record_.value_length);
     if (inputs.buffer) {
       outcome.buffer_after = call.caller_buffer_;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ struct CallInputs;
 struct CallOutcome;
 void collect_call_results(ActiveCall& call, CallOutcome& outcome);
 
+// Takes a call's results as they come instead of the outcome keeping copies:
+// emitted bytes in large pieces, each handed-over buffer whole, in the order
+// produced (what CallOutcome::out would hold).
+class ResultSink {
+ public:
+  virtual ~ResultSink() = default;
+  virtual void write(std::span<const std::uint8_t> bytes) = 0;
+};
+
 // What one call did, as the host saw it.
 struct CallOutcome {
   std::int32_t status = 0;
@@ -45,6 +55,7 @@ struct CallOutcome {
   std::vector<std::string> file_errors;  // names passed to slot 40, in order
   std::vector<std::int32_t> numeric;     // values passed to slot 95, in order
   std::vector<Bytes> handoffs;           // buffers handed over (slot 143, hand-off function)
+  std::size_t handoff_count = 0;         // how many, also when a sink took them
   Bytes emitted;                         // bytes emitted through slot 68
   Bytes out;                  // emitted bytes and handed-over buffers, in the order produced
   std::int32_t integer = 0;   // offset 40 after the call
@@ -74,6 +85,7 @@ class ActiveCall {
   // The buffer offset 128 describes at this moment (empty when null).
   Bytes current_buffer() const;
   // Slot 67: the next byte of the input stream, end of stream, or failure.
+  // Inline with emit(): both run once per byte of a stream.
   std::int32_t next_stream_byte();
   // A nested call of any loaded library's subroutine.
   CallBuilder nested(std::string_view name);
@@ -83,6 +95,13 @@ class ActiveCall {
   friend struct ServiceAccess;
   friend struct CallServiceAccess;
   friend void collect_call_results(ActiveCall&, CallOutcome&);
+
+  void emit(std::uint8_t byte);
+  // Emitted bytes reach a sink in pieces of this size.
+  static constexpr std::size_t kEmittedPiece = std::size_t{1} << 20;
+  // Records the buffer offset 128 describes as handed over.
+  void hand_over();
+  void flush_emitted();
 
   addon::CallRecord record_{};
   Host& host_;
@@ -102,6 +121,7 @@ class ActiveCall {
   std::unique_ptr<addon::StreamBlock> stream_block_;
   std::unique_ptr<addon::HostWindowRecord> window_;
   std::array<std::uint8_t, 64> owner_{};
+  Bytes emitted_pending_;  // emitted bytes not yet given to the sink
 };
 
 // Runs during slot 143 or the hand-off function; returns the status the host
@@ -132,7 +152,30 @@ struct CallInputs {
   std::uintptr_t window = 0;  // the window handle in the window record
   bool no_window = false;
   bool no_stream_block = false;
+  // Where the results go as they come; the outcome then keeps no emitted
+  // bytes, out, handoffs (only their count) or value.
+  ResultSink* sink = nullptr;
+  // With a sink: keep a copy of the value after the call all the same (for a
+  // caller that writes it out).
+  bool keep_value = false;
 };
+
+inline std::int32_t ActiveCall::next_stream_byte() {
+  if (inputs_.stream_fails_after && stream_position_ >= *inputs_.stream_fails_after) return -1;
+  if (stream_position_ >= inputs_.stream.size()) return addon::kEndOfStream;
+  return inputs_.stream[stream_position_++];
+}
+
+inline void ActiveCall::emit(std::uint8_t byte) {
+  if (inputs_.sink == nullptr) {
+    outcome_.emitted.push_back(byte);
+    outcome_.out.push_back(byte);
+    return;
+  }
+  if (emitted_pending_.capacity() == 0) emitted_pending_.reserve(kEmittedPiece);
+  emitted_pending_.push_back(byte);
+  if (emitted_pending_.size() == kEmittedPiece) flush_emitted();
+}
 
 class CallBuilder {
  public:
@@ -156,6 +199,7 @@ class CallBuilder {
   CallBuilder& list(std::string name, std::vector<std::string> entries);
   CallBuilder& window(std::uintptr_t handle);
   CallBuilder& no_stream_block();
+  CallBuilder& sink(ResultSink& sink);
   CallOutcome run();
 
  private:
@@ -196,9 +240,15 @@ struct HostListData {
   std::vector<std::unique_ptr<std::string>> entries;
 };
 
+struct HostOptions {
+  // Fill blocks with undefined contents with a pattern (see MemoryLedger):
+  // tests and fuzz targets ask for it, a plain run does not pay for it.
+  bool poison = false;
+};
+
 class Host {
  public:
-  Host();
+  explicit Host(HostOptions options = {});
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;

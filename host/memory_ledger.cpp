@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/huge_pages.h"
+
 namespace host {
 namespace {
 
@@ -55,12 +57,13 @@ void* MemoryLedger::allocate(Heap heap, std::size_t size) {
     --failures_pending_;
     return nullptr;
   }
-  // Contents are undefined for slots 27 and 34; fill them with a pattern so
-  // that a handler relying on zeros shows up in tests.
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) return nullptr;
+  const std::size_t bytes = size == 0 ? 1 : size;
+  // calloc takes large blocks straight from fresh, already zero pages.
   const bool zeroed = heap == Heap::kZeroed || heap == Heap::kResult;
-  std::memset(block, zeroed ? 0 : 0xA5, size == 0 ? 1 : size);
+  void* block = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+  if (block == nullptr) return nullptr;
+  platform::prefer_huge_pages(block, bytes);
+  if (!zeroed && poison_) std::memset(block, 0xA5, bytes);
   blocks_[block] = {heap, size};
   outstanding_ += size;
   return block;

@@ -28,7 +28,10 @@ enum class ReleaseSlot {
 
 class MemoryLedger {
  public:
-  MemoryLedger() = default;
+  // With `poison`, blocks whose contents are undefined (slots 27 and 34)
+  // come filled with 0xA5, so that a handler relying on zeros shows up in
+  // tests; without it they are handed out as they come.
+  explicit MemoryLedger(bool poison = false) : poison_(poison) {}
   ~MemoryLedger();
   MemoryLedger(const MemoryLedger&) = delete;
   MemoryLedger& operator=(const MemoryLedger&) = delete;
@@ -54,6 +57,7 @@ class MemoryLedger {
   std::size_t outstanding_ = 0;
   std::vector<std::string> faults_;
   int failures_pending_ = 0;
+  bool poison_;
 };
 
 const char* heap_name(Heap heap);

@@ -84,7 +84,7 @@ std::optional<std::string> move_file(const std::string& from, const std::string&
 class Runner {
  public:
   Runner(script::Script s, const ScriptCommand& command)
-      : script_(std::move(s)), trace_(command.trace) {
+      : host_(HostOptions{.poison = command.poison}), script_(std::move(s)), trace_(command.trace) {
     vars_["libdir"] = lib_dir();
     for (const auto& [name, value] : command.sets) vars_[name] = value;
   }

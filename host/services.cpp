@@ -26,11 +26,11 @@ struct ServiceAccess {
   }
 
   static std::int32_t run_block(ActiveCall& call, const Block& block) {
-    const Bytes handed = call.current_buffer();
-    call.outcome_.handoffs.push_back(handed);
-    call.outcome_.out.insert(call.outcome_.out.end(), handed.begin(), handed.end());
+    call.hand_over();
     return block ? block(call) : 0;
   }
+
+  static void emit(ActiveCall& call, std::uint8_t byte) { call.emit(byte); }
 
   static int& reads_served() { return owner->reads_served_; }
   static FaultPlan& faults() { return owner->faults_; }
@@ -93,7 +93,10 @@ std::uint32_t seek_file(FileHandle handle, std::int32_t offset, std::int32_t ori
   const int fd = fd_of(handle);
   if (fd < 0) return UINT32_MAX;
   const off_t position = ::lseek(fd, offset, origin == 2 ? SEEK_END : SEEK_SET);
-  return position < 0 ? UINT32_MAX : static_cast<std::uint32_t>(position);
+  // A position past 32 bits would come back cut to a small, wrong one: it is
+  // reported as all ones, like a failure, which no caller takes for a size.
+  if (position < 0 || static_cast<std::uint64_t>(position) >= UINT32_MAX) return UINT32_MAX;
+  return static_cast<std::uint32_t>(position);
 }
 
 void close_file(FileHandle handle) { files().close(handle); }
@@ -201,9 +204,7 @@ std::int32_t next_argument_byte(CallRecord* record) {
 }
 
 void emit_byte(CallRecord* record, std::int32_t byte) {
-  auto& out = ServiceAccess::call_of(record).outcome();
-  out.emitted.push_back(static_cast<std::uint8_t>(byte));
-  out.out.push_back(static_cast<std::uint8_t>(byte));
+  ServiceAccess::emit(ServiceAccess::call_of(record), static_cast<std::uint8_t>(byte));
 }
 
 void run_with_result(CallRecord* record) {

@@ -1,10 +1,17 @@
 // tarnhost: runs subroutines of an add-on library from a shell, through the
 // substitute host, and prints what each call did as one JSON line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,22 +20,96 @@
 #include "host/host.h"
 #include "host/script_run.h"
 #include "host/tarnhost_options.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
+// Reads a whole file straight into `bytes`: one sized read for a regular
+// file, pieces until the end for anything else (a pipe, a device).
 bool read_file(const std::string& path, host::Bytes& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::size_t expected = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
+  bytes.clear();
+  std::size_t used = 0;
+  bool ok = true;
+  for (;;) {
+    // One byte more than the size, so that the end is seen in the same pass.
+    if (bytes.size() < used + 1) {
+      const std::size_t size = std::max(expected + 1, 2 * used + 65536);
+      bytes.reserve(size);
+      platform::prefer_huge_pages(bytes.data(), bytes.capacity());
+      bytes.resize(size);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(used);
+  return ok;
 }
 
-bool write_file(const std::string& path, const host::Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
+// --out: a call's results go to the file as they come, in large writes.
+// The file is created at the first write, or after the call when nothing
+// came, so that a call runs exactly as when its results were written after
+// it; a failed write is remembered and reported after the call.
+class OutFile final : public host::ResultSink {
+  // Pieces of this size keep the copy into the file's pages within the cache.
+  static constexpr std::size_t kWritePiece = std::size_t{1} << 20;
+
+ public:
+  explicit OutFile(const std::string& path) : path_(path) {}
+  ~OutFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  void write(std::span<const std::uint8_t> bytes) override {
+    if (failed_ || !open()) return;
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), kWritePiece));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        return;
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+  }
+
+  // True when every byte reached the file.
+  bool close() {
+    if (!failed_ && !open()) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 && !failed_;
+  }
+
+ private:
+  bool open() {
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    failed_ = failed_ || fd_ < 0;
+    return fd_ >= 0;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
+
+// Without --out the results are not kept at all.
+class Discard final : public host::ResultSink {
+ public:
+  void write(std::span<const std::uint8_t>) override {}
+};
 
 int fail(const std::string& message) {
   std::cerr << "tarnhost: " << message << "\n";
@@ -50,7 +131,7 @@ int main(int argc, char** argv) {
   }
   if (command.script) return host::run_script(*command.script);
 
-  host::Host host;
+  host::Host host(host::HostOptions{.poison = command.poison});
   try {
     for (const auto& library : command.with) host.load(library);
     host.load(command.library);
@@ -73,22 +154,20 @@ int main(int argc, char** argv) {
     host::CallInputs inputs;
     std::string error;
     if (!host::prepare_call(line, inputs, error, &read_file)) return fail(error);
+    Discard discard;
+    std::optional<OutFile> out;
+    if (line.out_file) out.emplace(*line.out_file);
+    inputs.sink = out ? static_cast<host::ResultSink*>(&*out) : &discard;
+    inputs.keep_value = line.value_out || line.value_append;
     const host::CallOutcome outcome = host.run(*host.number_of(line.subroutine), std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << line.subroutine << ": file error: " << name << "\n";
     for (const auto& fault : outcome.memory_faults)
       std::cerr << "tarnhost: " << line.subroutine << ": memory fault: " << fault << "\n";
-    if (line.out_file && !write_file(*line.out_file, outcome.out))
-      return fail("cannot write " + *line.out_file);
+    if (out && !out->close()) return fail("cannot write " + *line.out_file);
     if (!host::write_call_outputs(line, outcome, error)) return fail(error);
-    std::ostringstream json;
-    json << "{\"call\":" << host::json_string(line.subroutine) << ",\"status\":" << outcome.status
-         << ",\"errors\":" << host::json_array(outcome.errors)
-         << ",\"numeric\":" << host::json_array(outcome.numeric)
-         << ",\"handoffs\":" << outcome.handoffs.size() << ",\"int\":" << outcome.integer
-         << ",\"int2\":" << outcome.integer2 << ",\"leaked\":" << outcome.leaked
-         << host::json_extras(outcome) << "}";
-    std::cout << json.str() << "\n" << std::flush;
+    const std::string json = host::call_json(line.subroutine, outcome, std::nullopt);
+    std::cout << json << "\n" << std::flush;
   }
   return 0;
 }

@@ -8,12 +8,14 @@
 namespace host {
 
 const char* const kTarnhostUsage =
-    "usage: tarnhost [--with LIBRARY ...] LIBRARY CALL [--then CALL ...]\n"
-    "       tarnhost --script FILE [--set NAME=VALUE ...] [--trace]\n"
+    "usage: tarnhost [--poison] [--with LIBRARY ...] LIBRARY CALL [--then CALL ...]\n"
+    "       tarnhost [--poison] --script FILE [--set NAME=VALUE ...] [--trace]\n"
     "  CALL := SUBROUTINE [OPTION ...]\n"
     "\n"
     "Loads the add-on LIBRARY (after each --with LIBRARY, in order) and runs each CALL in\n"
     "order in this process.\n"
+    "  --poison                         fill memory of undefined contents (slots 27, 34)\n"
+    "                                   with 0xA5, to show a subroutine that relies on zeros\n"
     "  --value TEXT, --value-file FILE  the current value\n"
     "  --int N                          the integer argument at offset 40 (default 0)\n"
     "  --arg-int N                      the integer argument the host reads for the call\n"
@@ -166,8 +168,15 @@ std::variant<CommandLine, std::string> parse_command_line(const std::vector<std:
       line.help = true;
       return line;
     }
-  if (!args.empty() && args[0] == "--script") return parse_script_command(args);
   std::size_t i = 0;
+  const bool poison = !args.empty() && args[0] == "--poison";
+  if (poison) ++i;
+  if (i < args.size() && args[i] == "--script") {
+    auto script = parse_script_command({args.begin() + static_cast<std::ptrdiff_t>(i), args.end()});
+    if (auto* parsed = std::get_if<CommandLine>(&script)) parsed->script->poison = poison;
+    return script;
+  }
+  line.poison = poison;
   while (i + 1 < args.size() && args[i] == "--with") {
     line.with.push_back(args[i + 1]);
     i += 2;

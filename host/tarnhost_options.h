@@ -1,6 +1,6 @@
 // The command line of tarnhost:
-//   tarnhost [--with LIBRARY ...] LIBRARY CALL [--then CALL ...]
-//   tarnhost --script FILE [--set NAME=VALUE ...] [--trace]
+//   tarnhost [--poison] [--with LIBRARY ...] LIBRARY CALL [--then CALL ...]
+//   tarnhost [--poison] --script FILE [--set NAME=VALUE ...] [--trace]
 // (the call options are listed in kTarnhostUsage)
 #pragma once
 
@@ -41,10 +41,12 @@ struct ScriptCommand {
   std::string file;
   std::vector<std::pair<std::string, std::string>> sets;
   bool trace = false;
+  bool poison = false;  // as on the command line
 };
 
 struct CommandLine {
   bool help = false;
+  bool poison = false;  // fill blocks with undefined contents with a pattern
   std::string library;
   std::vector<std::string> with;  // loaded before `library`, in order
   std::vector<CallLine> calls;

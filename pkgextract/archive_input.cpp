@@ -6,20 +6,34 @@
 #include <cerrno>
 
 #include "pkgextract/texts.h"
+#include "platform/unique_fd.h"
 
 namespace pkgx {
 namespace {
 
-std::size_t read_fully(int fd, std::span<std::uint8_t> out) {
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+class PosixArchiveFile final : public ArchiveFile {
+ public:
+  explicit PosixArchiveFile(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+
+  std::int64_t size() override { return ::lseek(fd_.get(), 0, SEEK_END); }
+  bool rewind() override { return ::lseek(fd_.get(), 0, SEEK_SET) == 0; }
+
+  std::optional<std::size_t> read(std::span<std::uint8_t> out) override {
+    std::size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd_.get(), out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      // What came before the failure is good; the next read meets it again.
+      if (n < 0) return got > 0 ? std::optional(got) : std::nullopt;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
   }
-  return got;
-}
+
+ private:
+  platform::UniqueFd fd_;
+};
 
 std::uint32_t load_le32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -28,63 +42,76 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 
 }  // namespace
 
-ArchiveInput::ArchiveInput(std::string name, Messenger& messenger)
-    : name_(std::move(name)), messenger_(messenger) {
-  fd_.reset(::open(name_.c_str(), O_RDONLY));
-  if (!fd_.valid()) messenger_.fatal(text::kUnableToOpen, name_);
-  const off_t size = ::lseek(fd_.get(), 0, SEEK_END);
+std::unique_ptr<ArchiveFile> open_archive_file(const std::string& name) {
+  platform::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return nullptr;
+  return std::make_unique<PosixArchiveFile>(std::move(fd));
+}
+
+ArchiveInput::ArchiveInput(std::string name, Messenger& messenger, ArchiveOpener opener)
+    : name_(std::move(name)), messenger_(messenger), opener_(std::move(opener)) {
+  file_ = opener_(name_);
+  if (!file_) messenger_.fatal(text::kUnableToOpen, name_);
+  const std::int64_t size = file_->size();
   if (size <= 0) messenger_.fatal(text::kArchiveFileEmpty, name_);
   total_size_ = static_cast<std::uint32_t>(size);
-  if (size > static_cast<off_t>(kVolumeHeaderSize)) {
+  if (!file_->rewind()) messenger_.fatal(text::kUnableToRead, name_);
+  if (size > static_cast<std::int64_t>(kVolumeHeaderSize)) {
     std::uint8_t header[kVolumeHeaderSize];
-    if (::lseek(fd_.get(), 0, SEEK_SET) != 0 || read_fully(fd_.get(), header) != kVolumeHeaderSize)
-      messenger_.fatal(text::kUnableToRead, name_);
+    if (file_->read(header) != kVolumeHeaderSize) messenger_.fatal(text::kUnableToRead, name_);
     if (header[0] == kVolumeMagic0 && header[1] == kVolumeMagic1) {
       if ((header[2] | header[3] << 8) != 1) messenger_.fatal(text::kNeedFirstVolume, name_);
       total_size_ = load_le32(header + 4);
       volume_mode_ = true;
       return;
     }
+    if (!file_->rewind()) messenger_.fatal(text::kUnableToRead, name_);
   }
-  ::lseek(fd_.get(), 0, SEEK_SET);
 }
 
 std::size_t ArchiveInput::read(std::span<std::uint8_t> out) {
-  for (;;) {
-    const std::size_t n = fd_.valid() ? read_fully(fd_.get(), out) : 0;
-    payload_read_ += n;
-    if (n > 0 || out.empty() || !volume_mode_ || payload_read_ >= total_size_) return n;
-    change_volume();
+  while (!stop_ && !out.empty()) {
+    const std::optional<std::size_t> n = file_ ? file_->read(out) : std::size_t{0};
+    // A failing disk must not pass for the end of the archive: files behind
+    // the failure would be missing without a word.
+    if (!n) {
+      stop_ = InputStop{text::kUnableToRead, name_};
+      return 0;
+    }
+    payload_read_ += *n;
+    if (*n > 0 || !volume_mode_ || payload_read_ >= total_size_) return *n;
+    if (!change_volume()) stop_ = InputStop{{}, {}, true};
   }
+  return 0;
 }
 
 ArchiveInput::HeaderCheck ArchiveInput::read_volume_header(int expected_number) {
   std::uint8_t header[kVolumeHeaderSize];
-  if (read_fully(fd_.get(), header) != kVolumeHeaderSize) return HeaderCheck::kShort;
+  if (file_->read(header) != kVolumeHeaderSize) return HeaderCheck::kShort;
   if (header[0] != kVolumeMagic0 || header[1] != kVolumeMagic1) return HeaderCheck::kBadMagic;
   if ((header[2] | header[3] << 8) != expected_number) return HeaderCheck::kWrongNumber;
   return HeaderCheck::kGood;
 }
 
-void ArchiveInput::change_volume() {
-  fd_.reset();
+bool ArchiveInput::change_volume() {
+  file_.reset();
   const int next = volume_ + 1;
   std::string first = format_number(text::kEndVolume, volume_) + text::kInsertNextDisk;
   for (;;) {
     const PromptAnswer answer = messenger_.prompt(first, name_);
-    if (answer == PromptAnswer::kIgnore) throw RunStopped{kExitFatal};
+    if (answer == PromptAnswer::kIgnore) return false;
     if (answer != PromptAnswer::kRetry) continue;
-    fd_.reset(::open(name_.c_str(), O_RDONLY));
-    if (!fd_.valid()) {
+    file_ = opener_(name_);
+    if (!file_) {
       first = format_number(text::kUnableToFindVolume, next);
       continue;
     }
     const HeaderCheck check = read_volume_header(next);
     if (check == HeaderCheck::kGood) {
       volume_ = next;
-      return;
+      return true;
     }
-    fd_.reset();
+    file_.reset();
     first = format_number(
         check == HeaderCheck::kWrongNumber ? text::kInsertSequence : text::kBadDiskHeader, next);
   }

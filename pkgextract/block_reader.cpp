@@ -6,6 +6,7 @@
 #include "codec/bwt2.h"
 #include "codec/crc32.h"
 #include "pkgextract/texts.h"
+#include "platform/huge_pages.h"
 
 namespace pkgx {
 namespace {
@@ -28,10 +29,8 @@ BlockRead end_or_broken(PlainStream& in, std::size_t zeros) {
   }
 }
 
-}  // namespace
-
-BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenger& messenger,
-                     const std::string& archive_name) {
+BlockRead read_next_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenger& messenger,
+                          const std::string& archive_name) {
   block.clear();
   std::size_t zeros = 0;
   for (std::size_t i = 0; i < sizeof kBlockMagic; ++i) {
@@ -46,8 +45,12 @@ BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenge
   const auto length = codec::read_block_length(in);
   if (!length || *length == 0) return BlockRead::kBroken;
   try {
+    // The inverse transform walks the block and its working array at random.
+    static platform::HugePageMemory working_memory;
+    block.reserve(*length);
+    platform::prefer_huge_pages(block.data(), block.capacity());
     block.resize(*length);
-    codec::decode_block(in, block, std::pmr::new_delete_resource());
+    codec::decode_block(in, block, &working_memory);
   } catch (const std::bad_alloc&) {
     block.clear();
     block.shrink_to_fit();
@@ -60,6 +63,17 @@ BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenge
     stored |= std::uint32_t{*b} << (8 * i);
   }
   return stored == codec::crc32(block) ? BlockRead::kBlock : BlockRead::kBroken;
+}
+
+}  // namespace
+
+BlockRead read_block(PlainStream& in, std::vector<std::uint8_t>& block, Messenger& messenger,
+                     const std::string& archive_name) {
+  const BlockRead read = read_next_block(in, block, messenger, archive_name);
+  // To the decoder and the code above a stop looks like the end of the
+  // input; a block that did not come whole ended there, whatever they made
+  // of it.
+  return read != BlockRead::kBlock && in.stop() ? BlockRead::kStopped : read;
 }
 
 }  // namespace pkgx

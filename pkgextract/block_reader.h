@@ -17,9 +17,10 @@ inline constexpr std::uint8_t kBlockMagic[4] = {0xD1, 0x62, 0x77, 0x74};
 inline constexpr std::size_t kMaxEndPadding = 63;
 
 enum class BlockRead {
-  kBlock,   // `block` holds the next block, its CRC checked
-  kEnd,     // the input ended where a block could begin (after padding)
-  kBroken,  // bad magic, zero length, truncated, or a CRC mismatch
+  kBlock,    // `block` holds the next block, its CRC checked
+  kEnd,      // the input ended where a block could begin (after padding)
+  kBroken,   // bad magic, zero length, truncated, or a CRC mismatch
+  kStopped,  // the input could not go on: in.stop() says why
 };
 
 // A block buffer that cannot be had is a fatal "Out of memory: ".

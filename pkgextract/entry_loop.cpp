@@ -17,20 +17,21 @@ std::string_view entry_name(const codec::Entry& entry) {
   return name.substr(0, name.find('\0'));
 }
 
-}  // namespace
-
-void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList& selection,
-                    const RunSettings& settings, Messenger& messenger) {
-  Extractor extractor(settings.root_directory, messenger);
+void read_entries(ArchiveInput& input, PlainStream& plain, const SelectionList& selection,
+                  const RunSettings& settings, Messenger& messenger, Extractor& extractor) {
   std::vector<std::uint8_t> block;
   std::size_t offset = 0;
   for (;;) {
     if (offset == block.size()) {
+      extractor.settle();
       switch (read_block(plain, block, messenger, input.name())) {
         case BlockRead::kEnd:
+          extractor.finish();
           return;
         case BlockRead::kBroken:
           messenger.fatal(text::kCrcError, input.name());
+        case BlockRead::kStopped:
+          stop_run(*plain.stop(), messenger);
         case BlockRead::kBlock:
           break;
       }
@@ -50,6 +51,26 @@ void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList
     if (settings.extract) extractor.apply(*entry, name);
     messenger.information({}, listing_line(plain.progress(), input.total_size(), entry->fields,
                                            name, settings.verbose));
+  }
+}
+
+}  // namespace
+
+void stop_run(const InputStop& stop, Messenger& messenger) {
+  if (stop.declined) throw RunStopped{kExitFatal};
+  messenger.fatal(stop.first, stop.second);
+}
+
+void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList& selection,
+                    const RunSettings& settings, Messenger& messenger) {
+  Extractor extractor(settings.root_directory, messenger);
+  try {
+    read_entries(input, plain, selection, settings, messenger, extractor);
+  } catch (const RunStopped&) {
+    // Files written before a fatal message keep their times; destructors do
+    // no such work, so it is done here.
+    extractor.abandon();
+    throw;
   }
 }
 

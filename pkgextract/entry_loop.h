@@ -13,6 +13,9 @@ namespace pkgx {
 // The largest entry the reader takes: a larger one is a "HDR error".
 inline constexpr std::size_t kMaxEntrySize = 65112;
 
+// Ends the run with the stop's fatal message (none after a declined prompt).
+[[noreturn]] void stop_run(const InputStop& stop, Messenger& messenger);
+
 // Runs to the end of the archive; every failure is a fatal message.
 void run_entry_loop(ArchiveInput& input, PlainStream& plain, const SelectionList& selection,
                     const RunSettings& settings, Messenger& messenger);

@@ -9,7 +9,6 @@
 
 #include "codec/entry_path.h"
 #include "pkgextract/texts.h"
-#include "platform/unique_fd.h"
 
 namespace pkgx {
 namespace {
@@ -45,42 +44,81 @@ void Extractor::make_directories(const std::string& path) {
 
 void Extractor::apply(const codec::Entry& entry, std::string_view name) {
   if (is_unsafe_entry_name(name)) messenger_.fatal(text::kUnsafeName, name);
-  const std::string path = output_path(name);
+  std::string path = output_path(name);
   if (path.size() > kMaxOutputPath) messenger_.fatal(text::kPathTooLong, path);
-  make_directories(path);
-  previous_path_ = path;
+  const bool same_file = file_.valid() && path == previous_path_;
+  if (!same_file) {
+    finish();
+    make_directories(path);
+    previous_path_ = std::move(path);
+  }
   if (entry.fields.is_deletion()) {
-    ::unlink(path.c_str());
+    finish();
+    ::unlink(previous_path_.c_str());
     return;
   }
-  write_chunk(path, entry);
+  if (!file_.valid()) open_file(entry);
+  write_chunk(entry);
 }
 
-void Extractor::write_chunk(const std::string& path, const codec::Entry& entry) {
+void Extractor::finish() {
+  if (!file_.valid()) return;
+  settle();
+  if (!file_.close()) messenger_.fatal(text::kUnableToWrite, previous_path_);
+}
+
+void Extractor::abandon() noexcept {
+  if (!file_.valid()) return;
+  settle();
+  file_.close();
+}
+
+void Extractor::settle() {
+  if (!file_.valid() || !time_stamp_) return;
+  const auto t = static_cast<time_t>(*time_stamp_);
+  const timespec times[2] = {{t, 0}, {t, 0}};
+  ::futimens(file_.get(), times);
+  time_stamp_.reset();
+}
+
+void Extractor::open_file(const codec::Entry& entry) {
   // The first chunk starts the file afresh: an older, longer copy must not
   // keep its tail when the last chunk carries the continuation flag.
-  const int flags = O_RDWR | O_CREAT | (entry.fields.chunk_index == 0 ? O_TRUNC : 0);
-  platform::UniqueFd file(::open(path.c_str(), flags, 0666));
-  if (!file.valid()) messenger_.fatal(text::kUnableToOpenOutput, path);
+  const bool first_chunk = entry.fields.chunk_index == 0;
+  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (first_chunk ? O_TRUNC : 0);
+  file_.reset(::open(previous_path_.c_str(), flags, 0666));
+  if (!file_.valid()) messenger_.fatal(text::kUnableToOpenOutput, previous_path_);
+  file_size_ = 0;
+  time_stamp_.reset();
+  if (first_chunk) return;
+  struct stat st {};
+  if (::fstat(file_.get(), &st) != 0) messenger_.fatal(text::kUnableToOpenOutput, previous_path_);
+  file_size_ = static_cast<std::uint64_t>(st.st_size);
+}
 
-  const off_t start = static_cast<off_t>(entry.fields.file_offset());
+void Extractor::write_chunk(const codec::Entry& entry) {
+  const std::string& path = previous_path_;
+  const std::uint64_t start = entry.fields.file_offset();
+  const std::uint64_t end = start + entry.data.size();
   std::size_t done = 0;
   while (done < entry.data.size()) {
     const std::size_t piece = std::min(kWritePiece, entry.data.size() - done);
     const ssize_t n =
-        ::pwrite(file.get(), entry.data.data() + done, piece, start + static_cast<off_t>(done));
+        ::pwrite(file_.get(), entry.data.data() + done, piece, static_cast<off_t>(start + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) messenger_.fatal(text::kUnableToWrite, path);
     done += static_cast<std::size_t>(n);
   }
-  if (!entry.fields.continued &&
-      ::ftruncate(file.get(), start + static_cast<off_t>(entry.data.size())) != 0)
-    messenger_.fatal(text::kUnableToWrite, path);
-
-  const timespec times[2] = {{static_cast<time_t>(entry.fields.time_stamp), 0},
-                             {static_cast<time_t>(entry.fields.time_stamp), 0}};
-  ::futimens(file.get(), times);
-  if (!file.close()) messenger_.fatal(text::kUnableToWrite, path);
+  file_size_ = std::max(file_size_, end);
+  // The last chunk cuts the file to its size; so does a first chunk met
+  // again in a file kept open, which a fresh open would have emptied.
+  const bool ends_here = !entry.fields.continued || entry.fields.chunk_index == 0;
+  if (ends_here && file_size_ != end) {
+    if (::ftruncate(file_.get(), static_cast<off_t>(end)) != 0)
+      messenger_.fatal(text::kUnableToWrite, path);
+    file_size_ = end;
+  }
+  time_stamp_ = entry.fields.time_stamp;
 }
 
 }  // namespace pkgx

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "pkgextract/texts.h"
 
 namespace pkgx {
 
-PlainStream::PlainStream(ArchiveInput& input, const Layers& layers, Messenger& messenger)
-    : input_(input), messenger_(messenger), text_(layers.text) {
+PlainStream::PlainStream(ArchiveInput& input, const Layers& layers)
+    : input_(input), text_(layers.text) {
   if (layers.key) cipher_.emplace(*layers.key);
   plain_.reserve(kPlainBufferSize);
   if (text_) {
@@ -21,8 +22,17 @@ PlainStream::PlainStream(ArchiveInput& input, const Layers& layers, Messenger& m
   }
 }
 
-std::span<const std::uint8_t> PlainStream::peek() {
-  if (position_ >= plain_.size() && !ended_) refill();
+std::span<const std::uint8_t> PlainStream::peek() noexcept {
+  if (position_ >= plain_.size() && !ended_) {
+    try {
+      refill();
+    } catch (const std::bad_alloc&) {
+      // The texts of a disk-change prompt are all that allocate on the way.
+      plain_.clear();
+      ended_ = true;
+      stop_ = InputStop{text::kOutOfMemory, input_.name()};
+    }
+  }
   return std::span<const std::uint8_t>(plain_).subspan(std::min(position_, plain_.size()));
 }
 
@@ -51,7 +61,8 @@ void PlainStream::refill() {
       plain_.resize(input_.read(plain_));
       more = !plain_.empty();
     }
-    if (!more) {
+    if (!stop_ && input_.stop()) stop_ = input_.stop();
+    if (!more || stop_) {
       ended_ = true;
       return;
     }
@@ -80,7 +91,10 @@ bool PlainStream::read_and_convert_text() {
   const std::size_t first_unit = plain_.size();
   const TextConversion conversion = text_decoder_.convert(
       {reinterpret_cast<const char*>(raw_.data()), have}, kUnitsPerRefill, plain_);
-  report(conversion);
+  note(conversion);
+  // The check characters of a line vouch for the line before: nothing of a
+  // damaged text is passed on.
+  if (stop_) plain_.clear();
   if (cipher_) {
     for (std::size_t at = first_unit; at < plain_.size(); at += kCipherUnit)
       cipher_->decipher(std::span(plain_).subspan(at).first<kCipherUnit>());
@@ -90,14 +104,16 @@ bool PlainStream::read_and_convert_text() {
   return got > 0 || conversion.consumed > 0;
 }
 
-void PlainStream::report(const TextConversion& conversion) {
+void PlainStream::note(const TextConversion& conversion) {
   switch (conversion.error) {
     case TextError::kNone:
       return;
     case TextError::kLineMissing:
-      messenger_.fatal(format_number(text::kLineMissing, conversion.line), input_.name());
+      stop_ = InputStop{format_number(text::kLineMissing, conversion.line), input_.name()};
+      return;
     case TextError::kCheckFailed:
-      messenger_.fatal(format_number(text::kDidivError, conversion.line), input_.name());
+      stop_ = InputStop{format_number(text::kDidivError, conversion.line), input_.name()};
+      return;
   }
 }
 

@@ -1,7 +1,9 @@
 // The archive's plain bytes: read from the archive input in pieces of 5,120
 // bytes, turned from DidivIziv text into bytes and deciphered as the run's
 // settings say. The block reader and the Bwt2 decoder take their input from
-// here.
+// here. Like every byte source it never throws: when the bytes cannot go on
+// (a read error, a damaged text, a declined disk change) it ends, and stop()
+// says why.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "codec/byte_io.h"
 #include "pkgextract/archive_input.h"
 #include "pkgextract/key_cipher.h"
-#include "pkgextract/messages.h"
 #include "pkgextract/text_carrier.h"
 
 namespace pkgx {
@@ -28,10 +29,12 @@ struct Layers {
 
 class PlainStream final : public codec::ByteSource {
  public:
-  PlainStream(ArchiveInput& input, const Layers& layers, Messenger& messenger);
+  PlainStream(ArchiveInput& input, const Layers& layers);
 
-  std::span<const std::uint8_t> peek() override;
-  void consume(std::size_t count) override { position_ += count; }
+  std::span<const std::uint8_t> peek() noexcept override;
+  void consume(std::size_t count) noexcept override { position_ += count; }
+
+  const std::optional<InputStop>& stop() const { return stop_; }
 
   // Bytes of the plain buffers used up so far.
   std::uint32_t progress() const { return progress_; }
@@ -44,10 +47,9 @@ class PlainStream final : public codec::ByteSource {
   // false when the read delivered nothing and nothing was converted.
   bool read_and_convert_key();
   bool read_and_convert_text();
-  void report(const TextConversion& conversion);
+  void note(const TextConversion& conversion);
 
   ArchiveInput& input_;
-  Messenger& messenger_;
   bool text_;
   std::optional<KeyCipher> cipher_;
   TextDecoder text_decoder_;
@@ -57,6 +59,7 @@ class PlainStream final : public codec::ByteSource {
   std::vector<std::uint8_t> raw_;  // bytes (key mode) or characters (text mode)
   std::size_t carried_ = 0;        // raw bytes not yet converted, at the front
   bool ended_ = false;
+  std::optional<InputStop> stop_;
   std::uint32_t progress_ = 0;
 };
 

@@ -9,7 +9,7 @@
 
 namespace pkgx {
 
-int run(const std::vector<std::string>& tokens, Console& console) {
+int run(const std::vector<std::string>& tokens, Console& console, const ArchiveOpener& opener) {
   Messenger messenger(console);
   try {
     const ParsedCommandLine command = parse_command_line(tokens, console);
@@ -19,10 +19,11 @@ int run(const std::vector<std::string>& tokens, Console& console) {
     std::optional<ArchiveInput> input;
     std::optional<PlainStream> plain;
     if (settings.archive) {
-      input.emplace(*settings.archive, messenger);
-      plain.emplace(*input, Layers{settings.text_input, settings.key}, messenger);
+      input.emplace(*settings.archive, messenger, opener);
+      plain.emplace(*input, Layers{settings.text_input, settings.key});
       // The first 64 deciphered bytes are a lead-in.
       if (settings.key) plain->skip(kCipherUnit);
+      if (plain->stop()) stop_run(*plain->stop(), messenger);
     }
 
     SelectionList selection;

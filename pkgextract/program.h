@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "pkgextract/archive_input.h"
 #include "pkgextract/console.h"
 
 namespace pkgx {
 
-int run(const std::vector<std::string>& tokens, Console& console);
+// `opener` opens the archive's volume files (tests put in failing ones).
+int run(const std::vector<std::string>& tokens, Console& console,
+        const ArchiveOpener& opener = open_archive_file);
 
 }  // namespace pkgx

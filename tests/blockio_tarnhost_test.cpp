@@ -37,7 +37,7 @@ std::string to_hex(const Bytes& bytes) {
 
 // Runs tarnhost and checks that every call completed without errors or leaks.
 std::vector<std::string> run_calls(const std::vector<std::string>& calls) {
-  std::vector<std::string> argv{kTarnhost, kLibrary};
+  std::vector<std::string> argv{kTarnhost, "--poison", kLibrary};
   argv.insert(argv.end(), calls.begin(), calls.end());
   const auto r = run_process(argv);
   EXPECT_EQ(r.exit_code, 0) << r.err;

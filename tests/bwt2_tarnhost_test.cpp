@@ -47,16 +47,16 @@ TEST(Bwt2ThroughTarnhost, FilesComeBackUnchanged) {
   for (const auto& [name, contents] : files) {
     testsupport::ScratchDir dir;
     write_file(dir / "F", contents);
-    const auto pack =
-        run_process({kTarnhost, kLibrary, "Bwt2Pack", "--value-file", "F", "--out", "S"}, {},
-                    dir.path().string());
+    const auto pack = run_process(
+        {kTarnhost, "--poison", kLibrary, "Bwt2Pack", "--value-file", "F", "--out", "S"}, {},
+        dir.path().string());
     ASSERT_EQ(pack.exit_code, 0) << name << pack.err;
     EXPECT_EQ(field(pack.out, "status"), 0) << name;
     EXPECT_EQ(field(pack.out, "leaked"), 0) << name;
 
-    const auto unpack =
-        run_process({kTarnhost, kLibrary, "Bwt2Unpack", "--stream-file", "S", "--out", "G"}, {},
-                    dir.path().string());
+    const auto unpack = run_process(
+        {kTarnhost, "--poison", kLibrary, "Bwt2Unpack", "--stream-file", "S", "--out", "G"}, {},
+        dir.path().string());
     ASSERT_EQ(unpack.exit_code, 0) << name << unpack.err;
     EXPECT_EQ(field(unpack.out, "status"), 0) << name;
     EXPECT_EQ(field(unpack.out, "leaked"), 0) << name;

@@ -37,9 +37,10 @@ TEST(CpioThroughTarnhost, LoadApplyAndCheck) {
   const utimbuf times{1136073600, 1136073600};
   ASSERT_EQ(utime((dir / "data/f.txt").c_str(), &times), 0);
 
-  const auto load = run_process({kTarnhost, lib('c'), "CpioLoad", "--value", "data/f.txt",
-                                 "--buffer-capacity", "200000", "--int", "1", "--out", "e.bin"},
-                                {}, dir.path().string());
+  const auto load =
+      run_process({kTarnhost, "--poison", lib('c'), "CpioLoad", "--value", "data/f.txt",
+                   "--buffer-capacity", "200000", "--int", "1", "--out", "e.bin"},
+                  {}, dir.path().string());
   ASSERT_EQ(load.exit_code, 0) << load.err;
   EXPECT_EQ(field(load.out, "status"), 0);
   EXPECT_EQ(field(load.out, "handoffs"), 1);
@@ -48,21 +49,24 @@ TEST(CpioThroughTarnhost, LoadApplyAndCheck) {
   ASSERT_GT(entries.size(), 70001u);
 
   for (const char build : {'a', 'b', 'c'}) {
-    const auto check = run_process({kTarnhost, lib(build), "CpioChk", "--value-file", "e.bin"}, {},
-                                   dir.path().string());
+    const auto check =
+        run_process({kTarnhost, "--poison", lib(build), "CpioChk", "--value-file", "e.bin"}, {},
+                    dir.path().string());
     EXPECT_EQ(field(check.out, "int2"), 1) << build << check.out;
   }
 
   fs::remove_all(dir / "data");
   // The first entry, then what follows it: offset 40 tells its size.
-  const auto first = run_process({kTarnhost, lib('c'), "CpioArg", "--value-file", "e.bin"}, {},
-                                 dir.path().string());
+  const auto first =
+      run_process({kTarnhost, "--poison", lib('c'), "CpioArg", "--value-file", "e.bin"}, {},
+                  dir.path().string());
   ASSERT_EQ(field(first.out, "status"), 0) << first.out << first.err;
   const long size = field(first.out, "int");
   ASSERT_GT(size, 65000);
   write_file(dir / "e2.bin", entries.substr(static_cast<std::size_t>(size)));
-  const auto second = run_process({kTarnhost, lib('c'), "CpioArg", "--value-file", "e2.bin"}, {},
-                                  dir.path().string());
+  const auto second =
+      run_process({kTarnhost, "--poison", lib('c'), "CpioArg", "--value-file", "e2.bin"}, {},
+                  dir.path().string());
   ASSERT_EQ(field(second.out, "status"), 0) << second.out << second.err;
 
   EXPECT_EQ(read_text(dir / "data/f.txt"), contents);
@@ -73,8 +77,9 @@ TEST(CpioThroughTarnhost, LoadApplyAndCheck) {
   // Build C says a deletion entry is satisfied once the file is gone.
   write_file(dir / "del.bin",
              std::string("\xC7\x72\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00z\x00", 14));
-  const auto gone = run_process({kTarnhost, lib('c'), "CpioChk", "--value-file", "del.bin"}, {},
-                                dir.path().string());
+  const auto gone =
+      run_process({kTarnhost, "--poison", lib('c'), "CpioChk", "--value-file", "del.bin"}, {},
+                  dir.path().string());
   EXPECT_EQ(field(gone.out, "int2"), 1) << gone.out;
 }
 

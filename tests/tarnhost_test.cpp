@@ -68,6 +68,9 @@ TEST(Tarnhost, MistakesExitWithStatusTwo) {
       {{lib("testaddon"), "EchoValue", "--bogus", "1"}, "unknown option"},
       {{lib("testaddon"), "EchoValue", "--value-file", "/nonexistent/file"}, "cannot read"},
       {{lib("testaddon"), "EchoValue", "--then"}, "--then must be followed"},
+      {{lib("testaddon"), "EchoValue", "--value", "x", "--out", "/nonexistent/dir/f"},
+       "cannot write /nonexistent/dir/f"},
+      {{"--poison"}, "at least one call"},
       {{lib("malformed_order"), "EchoValue"}, "cannot load"},
   };
   for (const auto& c : cases) {
@@ -80,7 +83,9 @@ TEST(Tarnhost, MistakesExitWithStatusTwo) {
   }
   const auto help = run_process({kTarnhost, "--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("LIBRARY CALL [--then CALL ...]"), std::string::npos);
+  EXPECT_NE(
+      help.out.find("tarnhost [--poison] [--with LIBRARY ...] LIBRARY CALL [--then CALL ...]"),
+      std::string::npos);
 }
 
 // The host reads only the three data exports, and nothing may run at load.
@@ -107,11 +112,12 @@ TEST(Tarnhost, LaterCallReadsAnEarlierOutput) {
   testsupport::ScratchDir dir;
   const std::string first = (dir / "first.bin").string();
   const std::string second = (dir / "second.bin").string();
-  const auto r =
-      run_process({kTarnhost, lib("testaddon"), "EchoValue", "--value", "chained", "--out", first,
-                   "--then", "EchoValue", "--value-file", first, "--out", second});
+  const auto r = run_process({kTarnhost, lib("testaddon"), "EchoValue", "--value", "chained",
+                              "--out", first, "--then", "EchoValue", "--value-file", first, "--out",
+                              second, "--then", "FifteenCharName", "--out", first});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(testsupport::read_text(second), "chained");
+  EXPECT_EQ(testsupport::read_text(first), "") << "a call without results empties its --out";
 }
 
 }  // namespace

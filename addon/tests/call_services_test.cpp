@@ -25,7 +25,7 @@ class CallServices : public ::testing::Test {
         })
         .run();
   }
-  host::Host host;
+  host::Host host{{.poison = true}};
   const addon::ServiceVector& s = host.services();
 };
 

@@ -154,6 +154,41 @@ TEST(Streams, InputEndsAndFails) {
   EXPECT_EQ(cut.errors, (std::vector<std::int32_t>{74}));
 }
 
+// A sink takes the results as they come; the outcome keeps no copies.
+TEST(Streams, SinkTakesResultsInOrder) {
+  struct Collect final : host::ResultSink {
+    host::Bytes bytes;
+    int writes = 0;
+    void write(std::span<const std::uint8_t> piece) override {
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+      ++writes;
+    }
+  };
+  host::Host host;
+  host.load(lib("testaddon"));
+
+  Collect handed;
+  const auto echo = host.call("EchoValue").value("abc").sink(handed).run();
+  EXPECT_EQ(echo.status, 0);
+  EXPECT_EQ(handed.bytes, (host::Bytes{'a', 'b', 'c'}));
+  EXPECT_EQ(echo.handoff_count, 1u);
+  EXPECT_TRUE(echo.handoffs.empty() && echo.out.empty() && echo.value.empty());
+
+  // More than one piece of emitted bytes, and a stream that fails halfway.
+  host::Bytes stream(3 << 20);
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<std::uint8_t>(i * 7);
+  Collect emitted;
+  const auto copy = host.call("CopyStream").stream(stream).sink(emitted).run();
+  EXPECT_EQ(copy.status, 0);
+  EXPECT_EQ(emitted.bytes, stream);
+  EXPECT_GT(emitted.writes, 1);
+  EXPECT_TRUE(copy.emitted.empty() && copy.out.empty());
+  Collect cut;
+  const auto failed = host.call("CopyStream").stream(stream).stream_fails_after(5).sink(cut).run();
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(cut.bytes, host::Bytes(stream.begin(), stream.begin() + 5));
+}
+
 TEST(Streams, LibraryStateLastsBetweenCalls) {
   host::Host host;
   host.load(lib("testaddon"));

@@ -19,7 +19,7 @@ class FileServices : public ::testing::Test {
  protected:
   testsupport::ScratchDir dir;
   testsupport::ScopedCurrentDir cwd{dir.path()};
-  host::Host host;
+  host::Host host{{.poison = true}};
   const addon::ServiceVector& s = host.services();
 };
 
@@ -92,7 +92,7 @@ TEST_F(FileServices, ReadFailureOnRequest) {
 }
 
 TEST(MemoryServices, EverySlotIsLedgered) {
-  host::Host host;
+  host::Host host{{.poison = true}};
   const auto& s = host.services();
   void* zeroed = s.call<slot::AllocateZeroed>(32u);
   ASSERT_NE(zeroed, nullptr);
@@ -105,6 +105,16 @@ TEST(MemoryServices, EverySlotIsLedgered) {
   s.call<slot::Release>(block, 20u);
   EXPECT_EQ(host.ledger().outstanding_bytes(), 0u);
   EXPECT_TRUE(host.ledger().faults().empty());
+
+  // Blocks of undefined contents carry the pattern only when it was asked for.
+  void* poisoned = s.call<slot::Allocate>(8u);
+  void* poisoned_block = s.call<slot::AllocateBlock>(8u);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(static_cast<unsigned char*>(poisoned)[i], 0xA5);
+    EXPECT_EQ(static_cast<unsigned char*>(poisoned_block)[i], 0xA5);
+  }
+  s.call<slot::Free>(poisoned);
+  s.call<slot::Release>(poisoned_block, 8u);
 
   host.ledger().fail_next_allocations(1);
   EXPECT_EQ(s.call<slot::Allocate>(10u), nullptr);

@@ -139,7 +139,7 @@ class AesSubroutines : public ::testing::Test {
     return out.handoffs.empty() ? Bytes{} : out.handoffs.front();
   }
 
-  host::Host host;
+  host::Host host{{.poison = true}};
 };
 
 void expect_slots_reproduce_vectors(const addon::ServiceVector& services) {
@@ -240,7 +240,7 @@ TEST_F(AesSubroutines, ReturnsTheStatusTheScriptLeft) {
 TEST(AesLibraryKey, StartsAsTheAllZeroSchedule) {
   // Build C is loaded by no other test in this program, so its key has not
   // been set yet. All-zero round keys are not the schedule of a zero key.
-  host::Host host;
+  host::Host host{{.poison = true}};
   host.load(lib("blockio32c"));
   const Bytes plain(32, 0x5A);
   const auto out = host.call("AesEncrypt").value(plain).run();

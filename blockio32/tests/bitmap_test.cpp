@@ -112,7 +112,7 @@ class BitmapSubroutines : public ::testing::Test {
     return Bytes(start, start + length);
   }
 
-  host::Host host;
+  host::Host host{{.poison = true}};
 };
 
 TEST_F(BitmapSubroutines, HandsBackTheInvertedBitmapAndItsRows) {

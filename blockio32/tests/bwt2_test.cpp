@@ -30,13 +30,13 @@ void expect_tidy(const host::CallOutcome& outcome) {
 class Bwt2 : public ::testing::Test {
  protected:
   void SetUp() override { host.load(lib('a')); }
-  host::Host host;
+  host::Host host{{.poison = true}};
 };
 
 TEST(Bwt2Builds, EveryBuildPacksAndUnpacks) {
   const Bytes value = sample(5000);
   for (const char build : {'a', 'b', 'c'}) {
-    host::Host h;
+    host::Host h({.poison = true});
     h.load(lib(build));
     const auto packed = h.call("Bwt2Pack").value(value).run();
     EXPECT_EQ(packed.status, 0) << build;

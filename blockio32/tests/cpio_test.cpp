@@ -2,6 +2,7 @@
 // directory that is the current directory of the calls.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cerrno>
@@ -62,7 +63,7 @@ class Cpio : public ::testing::Test {
   void SetUp() override { host.load(lib('c')); }
   testsupport::ScratchDir dir;
   testsupport::ScopedCurrentDir cwd{dir.path()};
-  host::Host host;
+  host::Host host{{.poison = true}};
 };
 
 // --- CpioLoad --------------------------------------------------------------
@@ -189,6 +190,39 @@ TEST_F(Cpio, LoadFailures) {
   EXPECT_TRUE(small.handoffs.empty());
 }
 
+TEST_F(Cpio, LoadRefusesFilesTheChunkIndexCannotNumber) {
+  // Sparse files: 65,536 full chunks are the most an entry's 16-bit index
+  // can number. One byte more, or a size past 32 bits (which the host's
+  // seek cannot return), is reported with the path and nothing is handed off.
+  const std::uint64_t limit = codec::kMaxFileSize;
+  auto make_sparse = [&](std::uint64_t size) {
+    write_file(dir / "f.bin", "");
+    ASSERT_EQ(::truncate64((dir / "f.bin").c_str(), static_cast<off64_t>(size)), 0);
+  };
+  for (const std::uint64_t size : {limit + 1, std::uint64_t{5} << 30}) {
+    make_sparse(size);
+    const auto out = host.call("CpioLoad").value("f.bin").empty_buffer(70000).run();
+    EXPECT_EQ(out.status, 2) << size;
+    EXPECT_EQ(out.file_errors, (std::vector<std::string>{"f.bin"})) << size;
+    EXPECT_TRUE(out.handoffs.empty()) << size;
+    EXPECT_EQ(host.files().open_count(), 0u);
+  }
+  // At the limit the file is cut as usual (the script stops it after the
+  // first buffer). A host built without large-file offsets cannot open it.
+  if constexpr (sizeof(off_t) >= 8) {
+    make_sparse(limit);
+    const auto out = host.call("CpioLoad")
+                         .value("f.bin")
+                         .empty_buffer(70000)
+                         .on_hand_off([](host::ActiveCall&) { return 7; })
+                         .run();
+    EXPECT_EQ(out.status, 7);
+    EXPECT_TRUE(out.file_errors.empty());
+    ASSERT_EQ(out.handoffs.size(), 1u);
+    EXPECT_TRUE(entries_of(out.handoffs[0])[0].fields.continued);
+  }
+}
+
 // --- CpioArg ---------------------------------------------------------------
 
 TEST_F(Cpio, ArgRebuildsWhatLoadProduced) {
@@ -301,7 +335,7 @@ TEST(CpioChk, ResultsOfTheThreeBuilds) {
       {"0 with flag 1", zero_with_flag, 1, 0, 0},
   };
   for (const char build : {'a', 'b', 'c'}) {
-    host::Host host;
+    host::Host host({.poison = true});
     host.load(lib(build));
     for (const auto& c : cases) {
       const auto out = host.call("CpioChk").value(c.value).integer(-1).run();

@@ -305,7 +305,7 @@ class DeltaSubroutines : public ::testing::Test {
     EXPECT_TRUE(out.memory_faults.empty()) << out.memory_faults.front();
   }
 
-  host::Host host;
+  host::Host host{{.poison = true}};
 };
 
 TEST_F(DeltaSubroutines, GenerateAndApplyRoundTrip) {

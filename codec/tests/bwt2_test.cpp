@@ -312,4 +312,56 @@ TEST(Bwt2Stream, ReadBlockLengthNeedsThreeBytes) {
   EXPECT_EQ(source.position(), 3u);
 }
 
+// Hands the input out in pieces and counts how often it is asked for more
+// after it has ended. Asking there is what waits at a console for the next
+// disk, so a decoder asks only when it needs a bit, and never on its way out.
+class PieceSource final : public codec::ByteSource {
+ public:
+  PieceSource(const Bytes& bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::span<const std::uint8_t> peek() noexcept override {
+    const std::size_t left = bytes_.size() - position_;
+    if (left == 0) ++asked_past_end;
+    return std::span(bytes_).subspan(position_, std::min(left, piece_));
+  }
+  void consume(std::size_t count) noexcept override { position_ += count; }
+  std::size_t position() const { return position_; }
+  int asked_past_end = 0;
+
+ private:
+  const Bytes& bytes_;
+  std::size_t piece_;
+  std::size_t position_ = 0;
+};
+
+TEST(Bwt2Stream, NeverAsksPastTheEndOfAStreamItDoesNotNeed) {
+  std::mt19937 rng(5);
+  const Bytes block = random_block(rng, 5000, 12);
+  const Bytes stream = encode(block);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{64}, stream.size()}) {
+    PieceSource whole(stream, piece);
+    const auto n = codec::read_block_length(whole);
+    ASSERT_EQ(n, block.size());
+    Bytes out(*n);
+    EXPECT_EQ(codec::decode_block(whole, out, std::pmr::new_delete_resource()),
+              codec::DecodeResult::kClean);
+    EXPECT_EQ(out, block);
+    EXPECT_EQ(whole.position(), stream.size());
+    EXPECT_EQ(whole.asked_past_end, 0) << "piece " << piece;
+
+    // Cut anywhere, the stream is asked past its end once: the reader that
+    // met the end gives back what it used without asking again.
+    for (std::size_t cut = 0; cut < stream.size(); cut += 1 + cut / 4) {
+      const Bytes part(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+      PieceSource cut_source(part, piece);
+      if (const auto length = codec::read_block_length(cut_source)) {
+        Bytes damaged(*length);
+        EXPECT_EQ(codec::decode_block(cut_source, damaged, std::pmr::new_delete_resource()),
+                  codec::DecodeResult::kDamaged);
+      }
+      EXPECT_EQ(cut_source.asked_past_end, 1) << "piece " << piece << " cut " << cut;
+      EXPECT_EQ(cut_source.position(), cut);
+    }
+  }
+}
+
 }  // namespace

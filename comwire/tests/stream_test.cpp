@@ -43,7 +43,7 @@ class Streams : public ::testing::Test {
   host::CallBuilder connect(int port, const std::string& name = "127.0.0.1") {
     return std::move(host.call("Connect").text(name).argument_integer(port));
   }
-  host::Host host;
+  host::Host host{{.poison = true}};
   int descriptors_before = 0;
 };
 
@@ -248,7 +248,7 @@ namespace {
 // What the host registers from comwire's tables: the session and stream
 // subroutines under their numbers (the transfer link's come with it).
 TEST(ComwireLinkage, SubroutinesAndNumbers) {
-  host::Host host;
+  host::Host host{{.poison = true}};
   host.load(TW_LIB_DIR "/comwire.so");
   const std::map<std::string, std::uint32_t> expected = {
       {"TcpPasswd", 0x207},   {"RasConnect", 0x208}, {"RasPhBook", 0x209}, {"Connect", 0x387},

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <optional>
+#include <random>
+
 #include "codec/package_entry.h"
 #include "pkgextract/tests/pkgx_fixture.h"
 
@@ -90,6 +94,59 @@ TEST_F(PkgxExtraction, NewFileReplacesALongerOldOne) {
     make_archive({{"old", fresh, 0}});
     ASSERT_EQ(run({"-x", "-f", "pkg"}).exit_code, 0);
     EXPECT_EQ(get("old"), fresh) << size;
+  }
+}
+
+TEST_F(PkgxExtraction, RunsOfEntriesOfOneFileEndAsEachEntryAppliedAlone) {
+  // Consecutive entries of one name reuse the open file. Random runs (chunks
+  // in any order, chunk 0 met again, flags on and off, deletions and other
+  // files in between, an old file in the way) must leave exactly what
+  // applying each entry on its own leaves: chunk 0 empties the file, a
+  // chunk without the flag cuts it after itself, a deletion removes it, and
+  // the file carries the time of its last entry.
+  std::mt19937 rng(17);
+  const std::vector<std::string> names = {"a", "d/b", "d/c"};
+  for (int round = 0; round < 30; ++round) {
+    std::filesystem::remove_all(dir_ / "out");
+    std::map<std::string, std::optional<Bytes>> model;
+    std::map<std::string, std::uint32_t> stamps;
+    std::filesystem::create_directories(dir_ / "out/d");
+    put("out/a", Bytes(70000, 'o'));
+    model["a"] = Bytes(70000, 'o');
+
+    Bytes entries;
+    std::size_t name_index = 0;
+    for (int i = 0, count = 1 + static_cast<int>(rng() % 60); i < count; ++i) {
+      if (rng() % 5 == 0) name_index = rng() % names.size();
+      const std::string& name = names[name_index];
+      const auto stamp = static_cast<std::uint32_t>(1000000000 + rng() % 1000000);
+      if (rng() % 12 == 0) {
+        ASSERT_TRUE(codec::append_entry(entries, name, stamp, 0, {}, false));
+        model[name].reset();
+        continue;
+      }
+      const auto index = static_cast<std::uint16_t>(rng() % 3 == 0 ? rng() % 3 : 0);
+      const bool continued = rng() % 3 == 0;
+      const Bytes data = pseudo_random(1 + rng() % 300, static_cast<std::uint32_t>(rng()));
+      ASSERT_TRUE(codec::append_entry(entries, name, stamp, index, data, continued));
+      Bytes file = index == 0 ? Bytes{} : model[name].value_or(Bytes{});
+      const std::size_t start = std::size_t{index} * codec::kChunkSize, end = start + data.size();
+      if (file.size() < end) file.resize(end);
+      std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(start));
+      if (!continued) file.resize(end);
+      model[name] = file;
+      stamps[name] = stamp;
+    }
+    put("pkg", writer::make_block(entries));
+    ASSERT_EQ(run({"-x", "-d", "out", "-f", "pkg"}).exit_code, 0);
+    for (const auto& [name, contents] : model) {
+      ASSERT_EQ(exists("out/" + name), contents.has_value()) << name << " round " << round;
+      if (!contents) continue;
+      EXPECT_EQ(get("out/" + name), *contents) << name << " round " << round;
+      if (stamps.count(name)) {
+        EXPECT_EQ(mtime_of(dir_ / "out" / name), stamps[name]) << name;
+      }
+    }
   }
 }
 

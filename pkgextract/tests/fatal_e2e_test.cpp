@@ -1,6 +1,7 @@
 // Every fatal message, its second text and exit code 3; and that refused
 // names and paths write nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "codec/package_entry.h"
 #include "pkgextract/tests/pkgx_fixture.h"
@@ -90,6 +91,11 @@ TEST_F(PkgxFatal, EntriesThatDoNotFit) {
   stub.insert(stub.end(), {0xC7, 0x72, 0, 1});
   put_entries("stub", stub);
   expect_fatal({"-x", "-f", "stub"}, "  0%          1  b\r\nHDR error: stub");
+  // The file written before the fatal message has its contents and time.
+  EXPECT_EQ(get("b"), bytes_of("x"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "b").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 0);
 }
 
 TEST_F(PkgxFatal, OutOfMemoryForABlock) {

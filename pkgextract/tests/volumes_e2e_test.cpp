@@ -1,6 +1,13 @@
 // Archives over several volumes: the disk change, driven through standard
 // input as a user at the console would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "pkgextract/tests/interactive_process.h"
 #include "pkgextract/tests/pkgx_fixture.h"
@@ -75,6 +82,96 @@ TEST_F(PkgxVolumes, EscapeOrTheEndOfInputStopsTheRun) {
   }
   // The first volume's whole files are written.
   EXPECT_EQ(get("out/one.bin"), files_[0].contents);
+}
+
+TEST_F(PkgxVolumes, AVolumeEndingInsideABlockStopsWithTheMessageForEveryAnswer) {
+  // 26 bytes: a first volume whose header promises 402 bytes and whose
+  // payload ends three bytes into a Bwt2 stream.
+  const Bytes archive = {0xc7, 0x73, 0x01, 0x00, 0x92, 0x01, 0x00, 0x00, 0x00,
+                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd1, 0x62,
+                         0x77, 0x74, 0x00, 0x81, 0x80, 0x0a, 0x02, 0x00};
+  put("archive", archive);
+  const std::string end_volume =
+      std::string("End volume 1  Insert next disk of package:: archive") + kPrompt;
+  const std::string same_disk = std::string("Insert sequence: vol 2: archive") + kPrompt;
+  const struct {
+    std::string answers;
+    std::string out;
+  } cases[] = {
+      {"\x1b", end_volume},
+      {"", end_volume},                    // the end of the input
+      {"\r\x1b", end_volume + same_disk},  // retry with the same disk in place, then give up
+  };
+  for (const auto& c : cases) {
+    const auto r = run({"-x", "-d", "out", "-f", "archive"}, c.answers);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// The prompt reads single keys with echo off; a signal that ends the run
+// there must leave the terminal as it found it.
+TEST_F(PkgxVolumes, SignalsAtThePromptRestoreTheTerminal) {
+  for (const bool control_c : {true, false}) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave_name = ptsname(master);
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ECHO);
+
+    const std::string archive = (dir_ / "pkg").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // A session of its own with the terminal as its controlling one, as in
+      // a shell, so that Ctrl-C typed there reaches it.
+      setsid();
+      const int tty = open(slave_name.c_str(), O_RDWR);
+      dup2(tty, 0);
+      dup2(tty, 1);
+      execl(kExtractor.c_str(), kExtractor.c_str(), "-x", "-d", (dir_ / "out").c_str(), "-f",
+            archive.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string seen;
+    while (seen.find("Press return") == std::string::npos) {
+      pollfd p{master, POLLIN, 0};
+      ASSERT_GT(poll(&p, 1, 20000), 0) << seen;
+      char buf[512];
+      const ssize_t n = read(master, buf, sizeof buf);
+      ASSERT_GT(n, 0) << seen;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+    // Echo goes off when the key read begins, just after the prompt.
+    termios during{};
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_EQ(tcgetattr(slave, &during), 0);
+      if (!(during.c_lflag & ECHO)) break;
+      usleep(10000);
+    }
+    EXPECT_FALSE(during.c_lflag & (ECHO | ICANON)) << "the prompt reads single keys";
+
+    if (control_c)
+      ASSERT_EQ(write(master, "\x03", 1), 1);
+    else
+      kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal ends the run as it would have";
+    EXPECT_EQ(WTERMSIG(status), control_c ? SIGINT : SIGTERM);
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << (control_c ? "Ctrl-C" : "SIGTERM");
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    close(slave);
+    close(master);
+  }
 }
 
 TEST_F(PkgxVolumes, AllVolumesInOneFileNeedNoChange) {
