@@ -1,7 +1,7 @@
 // The first input byte places the ring's start near its end; each following
 // byte sets the size of the next slice, taken from the rest of the input.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -36,11 +36,11 @@ inline constexpr std::uint8_t kDataBit = 0x80;
 enum class FrameType : std::uint8_t { Map = 0, Header = 1, Accepted = 2, Control = 3 };
 
 // Sub-codes of control frames (slot nibble of byte 3).
-inline constexpr std::uint8_t kLoginCode = 0;          // client
-inline constexpr std::uint8_t kHeartbeatAllSent = 1;   // client
-inline constexpr std::uint8_t kHeartbeatWorking = 2;   // client
-inline constexpr std::uint8_t kStatusCode = 0;         // server
-inline constexpr std::uint8_t kFinishedCode = 1;       // server
+inline constexpr std::uint8_t kLoginCode = 0;         // client
+inline constexpr std::uint8_t kHeartbeatAllSent = 1;  // client
+inline constexpr std::uint8_t kHeartbeatWorking = 2;  // client
+inline constexpr std::uint8_t kStatusCode = 0;        // server
+inline constexpr std::uint8_t kFinishedCode = 1;      // server
 
 inline constexpr std::uint8_t control_byte(FrameType type, std::uint8_t sequence) {
   return static_cast<std::uint8_t>((static_cast<unsigned>(type) << 4) | (sequence & 0x0F));
