@@ -142,12 +142,23 @@ void Link::on_control(std::uint8_t code, const std::uint8_t* payload, std::size_
   const std::uint32_t value = std::uint32_t{payload[0]} << 24 | std::uint32_t{payload[1]} << 16 |
                               std::uint32_t{payload[2]} << 8 | payload[3];
   switch (payload[4]) {
-    case 'L': f_.remote_status = value; break;
-    case 'P': f_.remote_status = 1; break;
-    case 'U': f_.remote_status = 2; break;
-    case 'V': f_.remote_status = 3; break;
-    case 'S': f_.remote_status = 4; break;
-    default: break;
+    case 'L':
+      f_.remote_status = value;
+      break;
+    case 'P':
+      f_.remote_status = 1;
+      break;
+    case 'U':
+      f_.remote_status = 2;
+      break;
+    case 'V':
+      f_.remote_status = 3;
+      break;
+    case 'S':
+      f_.remote_status = 4;
+      break;
+    default:
+      break;
   }
 }
 

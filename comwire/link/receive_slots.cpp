@@ -90,7 +90,8 @@ void Link::on_data(SlotRecord& slot, const std::uint8_t* frame) {
   if (f_.key_schedule == nullptr) {
     std::memcpy(to, from, length);
   } else {
-    for (std::size_t i = 0; i < length; i += 16) p_.environment.decrypt(from + i, f_.key_schedule, to + i);
+    for (std::size_t i = 0; i < length; i += 16)
+      p_.environment.decrypt(from + i, f_.key_schedule, to + i);
   }
   slot.map[block / 8] = static_cast<std::uint8_t>(slot.map[block / 8] & ~(0x80 >> (block % 8)));
   slot.block_position = slot.chunk_number * kBlocksPerChunk + block;
@@ -133,11 +134,11 @@ void Link::write_status(const SlotRecord& slot, char* text) const {
                               ((slot.header_word & kLastChunkBit) ? 0x10 : 0));
   // Bounded by the text's 32 characters whatever the numbers grew to.
   char line[64];
-  const int n = std::snprintf(line, sizeof line, "%.5d%.5d%.8s",
-                              static_cast<int>(slot.block_position),
-                              static_cast<int>(slot.size / kBlockBytes), slot.name);
-  const std::size_t copied = std::min<std::size_t>(n < 0 ? 0 : static_cast<std::size_t>(n),
-                                                   kStatusTextBytes - 3);
+  const int n =
+      std::snprintf(line, sizeof line, "%.5d%.5d%.8s", static_cast<int>(slot.block_position),
+                    static_cast<int>(slot.size / kBlockBytes), slot.name);
+  const std::size_t copied =
+      std::min<std::size_t>(n < 0 ? 0 : static_cast<std::size_t>(n), kStatusTextBytes - 3);
   std::memcpy(text + 3, line, copied);
 }
 

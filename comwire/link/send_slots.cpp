@@ -16,7 +16,7 @@ void take_name(std::string_view path, char* name) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   std::memset(name, 0, 8);
-  std::memcpy(name, path.data(), std::min<std::size_t>(path.size(), 8));
+  if (!path.empty()) std::memcpy(name, path.data(), std::min<std::size_t>(path.size(), 8));
 }
 
 std::uint32_t chunk_bytes(const SlotRecord& slot) {
@@ -39,8 +39,8 @@ void Link::step_sender(SlotRecord& slot) {
       break;
     }
     case kBlocksMoving: {
-      const std::uint8_t* first = std::find_if(slot.map, slot.map + kMapBytes,
-                                               [](std::uint8_t b) { return b != 0; });
+      const std::uint8_t* first =
+          std::find_if(slot.map, slot.map + kMapBytes, [](std::uint8_t b) { return b != 0; });
       if (first == slot.map + kMapBytes) {
         slot.state = kWaiting;
         slot.status = 'F';
@@ -92,8 +92,8 @@ void Link::load_chunk(SlotRecord& slot, FileHandle file) {
     }
     slot.size = size;
     take_name(p_.files.path(slot.entry), slot.name);
-  } else if (offset < slot.size && p_.files.seek(file, static_cast<std::int32_t>(offset), 0) !=
-                                       offset) {
+  } else if (offset < slot.size &&
+             p_.files.seek(file, static_cast<std::int32_t>(offset), 0) != offset) {
     p_.files.close(file);
     return;  // state 1: tried again
   }
@@ -136,7 +136,8 @@ void Link::build_chunk_header(SlotRecord& slot) {
   std::memset(slot.frame, 0, kHeaderBytes + 16);
   slot.frame[2] = control_byte(FrameType::Header, slot.sequence_number());
   slot.frame[3] = static_cast<std::uint8_t>(0x10 | slot.index());
-  for (int i = 0; i < 4; ++i) slot.frame[4 + i] = static_cast<std::uint8_t>(slot.header_word >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    slot.frame[4 + i] = static_cast<std::uint8_t>(slot.header_word >> (8 * i));
   std::memcpy(slot.frame + 8, slot.name, 8);
   finish_frame(slot.frame, p_.crc);
 }

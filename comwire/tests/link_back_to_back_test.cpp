@@ -94,8 +94,8 @@ void expect_delivered(const Files& sent, const Script& receiver) {
     const std::string name = f.path.substr(f.path.find_last_of("/\\") + 1).substr(0, 8);
     auto it = receiver.inbox.find(name);
     ASSERT_NE(it, receiver.inbox.end()) << name;
-    EXPECT_TRUE(it->second == f.data) << name << ": " << it->second.size() << " of "
-                                      << f.data.size();
+    EXPECT_TRUE(it->second == f.data)
+        << name << ": " << it->second.size() << " of " << f.data.size();
     ++expected;
   }
   EXPECT_EQ(receiver.inbox.size(), expected);
@@ -177,7 +177,7 @@ TEST(LinkBackToBack, ChunkHeadersAndLastBlocks) {
     std::vector<std::uint32_t> first_words;
     std::uint32_t last_word;
     std::size_t last_chunk_blocks;  // data frames after the last chunk's header
-    std::size_t last_payload;  // bytes on the wire for the file's last block
+    std::size_t last_payload;       // bytes on the wire for the file's last block
   } cases[] = {
       {70000, {0x70000111, 0x70010111}, 0x70020111, 18, 112},
       {70010, {0x7A000111, 0x7A010111}, 0x7A020111, 18, 128},
@@ -203,7 +203,8 @@ TEST(LinkBackToBack, ChunkHeadersAndLastBlocks) {
     for (const Bytes& f : frames_in(s.a.channel.sent)) {
       if (is_data(f[2]) && in_last) last_chunk.push_back(f);
       if (!is_data(f[2]) && frame_type(f[2]) == FrameType::Header) {
-        in_last = in_last || (f[4] | f[5] << 8 | f[6] << 16 | std::uint32_t{f[7]} << 24) == c.last_word;
+        in_last =
+            in_last || (f[4] | f[5] << 8 | f[6] << 16 | std::uint32_t{f[7]} << 24) == c.last_word;
       }
     }
     EXPECT_EQ(last_chunk.size(), c.last_chunk_blocks);
@@ -211,8 +212,8 @@ TEST(LinkBackToBack, ChunkHeadersAndLastBlocks) {
     EXPECT_EQ(last_chunk.back().size() - 8, c.last_payload);
     // Data travels enciphered.
     const auto frames = frames_in(s.a.channel.sent);
-    const Bytes& first = *std::find_if(frames.begin(), frames.end(),
-                                       [](const Bytes& f) { return is_data(f[2]); });
+    const Bytes& first =
+        *std::find_if(frames.begin(), frames.end(), [](const Bytes& f) { return is_data(f[2]); });
     EXPECT_FALSE(std::equal(first.begin() + 4, first.begin() + 20, data.begin()));
     EXPECT_EQ(s.sb.inbox["file.bin"], data);
     EXPECT_FALSE(s.a.files.files[0].present);

@@ -28,7 +28,7 @@ Bytes make_frame(std::uint8_t control, std::uint8_t lengths, const Bytes& payloa
   std::uint8_t buffer[kMaxFrame] = {};
   buffer[2] = control;
   buffer[3] = lengths;
-  std::memcpy(buffer + 4, payload.data(), payload.size());
+  if (!payload.empty()) std::memcpy(buffer + 4, payload.data(), payload.size());
   const std::size_t n = finish_frame(buffer, &slow_register);
   return Bytes(buffer, buffer + n);
 }
@@ -60,7 +60,10 @@ TEST(LinkFrame, FinishedFramesHaveTheirLengthAndCheck) {
     EXPECT_EQ(f[0], 0x0E);
     EXPECT_EQ(f[1], 0x16);
     const std::size_t payload = c.length - 8;
-    EXPECT_TRUE(std::equal(c.payload.begin(), c.payload.begin() + payload, f.begin() + 4));
+    // The payload, zero padded to whole units.
+    Bytes padded = c.payload;
+    padded.resize(payload, 0);
+    EXPECT_EQ(Bytes(f.begin() + 4, f.begin() + 4 + static_cast<long>(payload)), padded);
     const std::uint32_t check = ~slow_register(f.data() + 2, payload + 2, 0x6A5798DFu);
     std::uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= std::uint32_t{f[4 + payload + i]} << (8 * i);

@@ -102,7 +102,8 @@ struct Channel final : LinkChannel {
     return static_cast<long>(in->bytes.size());
   }
   long receive(std::uint8_t* to, std::uint32_t count) override {
-    const std::uint32_t n = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(in->bytes.size()));
+    const std::uint32_t n =
+        std::min<std::uint32_t>(count, static_cast<std::uint32_t>(in->bytes.size()));
     std::copy_n(in->bytes.begin(), n, to);
     in->bytes.erase(in->bytes.begin(), in->bytes.begin() + n);
     return n;
@@ -136,7 +137,8 @@ struct Files final : FileSource {
   }
   std::uint32_t seek(FileHandle file, std::int32_t offset, int origin) override {
     const File& f = files[file - 1];
-    const std::uint32_t size = f.fake_size ? f.fake_size : static_cast<std::uint32_t>(f.data.size());
+    const std::uint32_t size =
+        f.fake_size ? f.fake_size : static_cast<std::uint32_t>(f.data.size());
     position[file] = origin == 2 ? size + static_cast<std::uint32_t>(offset)
                                  : static_cast<std::uint32_t>(offset);
     return position[file];
@@ -149,7 +151,9 @@ struct Files final : FileSource {
     }
     const std::uint32_t at = position[file];
     const std::uint32_t n =
-        at >= f.data.size() ? 0 : std::min<std::uint32_t>(count, static_cast<std::uint32_t>(f.data.size() - at));
+        at >= f.data.size()
+            ? 0
+            : std::min<std::uint32_t>(count, static_cast<std::uint32_t>(f.data.size() - at));
     std::copy_n(f.data.begin() + at, n, out);
     position[file] += n;
     return n;
@@ -194,7 +198,8 @@ inline Bytes frame(std::uint8_t control, std::uint8_t lengths, const Bytes& payl
   std::uint8_t buffer[kMaxFrame] = {};
   buffer[2] = control;
   buffer[3] = lengths;
-  std::memcpy(buffer + 4, payload.data(), std::min(payload.size(), kMaxFrame - 8));
+  if (!payload.empty())
+    std::memcpy(buffer + 4, payload.data(), std::min(payload.size(), kMaxFrame - 8));
   const std::size_t n = finish_frame(buffer, &crc_register);
   return Bytes(buffer, buffer + n);
 }
