@@ -91,7 +91,7 @@ class Link {
 
   Context& c_;
   ContextFields& f_;
-  const LinkPorts& p_;
+  const LinkPorts p_;
 };
 
 // The blocks of a chunk of `bytes` as a map: the first `blocks` bits set.

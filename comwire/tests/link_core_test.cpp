@@ -136,9 +136,12 @@ TEST(LinkScheduler, ControlThenReceiveSlotsThenSendSlotsRoundRobin) {
   // Send slots are stepped only when their frame is not pending, and every
   // one here is, so what goes out is exactly what the test placed.
   std::vector<std::pair<int, Bytes>> placed = {
-      {3, frame(0x13, 0x13, Bytes(16, 3))},  {7, frame(0x17, 0x17, Bytes(16, 7))},
-      {12, frame(0x02, 0x02)},               {15, frame(0x25, 0x05)},
-      {20, frame(0x30, kHeartbeatWorking)}, {8, frame(0x88, 0x18, Bytes(16, 8))},
+      {3, frame(0x13, 0x13, Bytes(16, 3))},
+      {7, frame(0x17, 0x17, Bytes(16, 7))},
+      {12, frame(0x02, 0x02)},
+      {15, frame(0x25, 0x05)},
+      {20, frame(0x30, kHeartbeatWorking)},
+      {8, frame(0x88, 0x18, Bytes(16, 8))},
   };
   for (auto& [k, f] : placed) place(a.core, k, f);
   a.core.context->f.round_robin = 7;
@@ -193,7 +196,7 @@ TEST(LinkSender, AnswersMoveTheSlotOnlyWithTheRightSequence) {
   Sender s({{"in/a.bin", Bytes(40000, 0x61)}});
   auto sent = s.run_chunk();
   ASSERT_EQ(sent.size(), 1u + 128u + 1u);  // header, blocks, header again
-  EXPECT_EQ(sent.front()[2], 0x11);  // type 1, sequence 1
+  EXPECT_EQ(sent.front()[2], 0x11);        // type 1, sequence 1
   SlotRecord& slot = s.core.slot(0);
   // A wrong sequence, and a map that asks for blocks 3, 9 and a block past
   // what the chunk has (none is: 128 blocks; so use the bit of block 127).
@@ -293,7 +296,9 @@ TEST(LinkReceiver, ChunkMapsAcceptanceAndRepeats) {
   a.core.begin(false);
   SlotRecord& slot = a.core.slot(12);
   std::string text = a.core.status(12);
-  EXPECT_EQ(text.substr(0, 13), std::string("0\0" "000000000000", 13));
+  EXPECT_EQ(text.substr(0, 13), std::string("0\0"
+                                            "000000000000",
+                                            13));
   // 600 bytes: one chunk of three blocks, the last 88 bytes (sent as 96).
   const std::uint32_t word = 600 / 256 | (600 % 256) << 24;
   a.feed(block(1));  // data before its header
@@ -304,7 +309,7 @@ TEST(LinkReceiver, ChunkMapsAcceptanceAndRepeats) {
   ASSERT_EQ(map.size(), 24u);
   EXPECT_EQ(map[2], 0x05);
   EXPECT_EQ(map[3], 0x12);
-  EXPECT_EQ(map[4], 0xA0);  // blocks 0 and 2
+  EXPECT_EQ(map[4], 0xA0);                 // blocks 0 and 2
   EXPECT_FALSE(a.core.link().accept(12));  // not complete
   a.feed(block(0));
   a.feed(block(2, 96, 0x43));
@@ -332,11 +337,11 @@ TEST(LinkReceiver, ChunkLengths) {
   struct Case {
     std::uint32_t chunk_number, word, length;
   } cases[] = {
-      {0, 0x00000100, 32768},                 // 64 KiB: chunk 0 of 2
-      {1, 0x00010100, 32768},                 // its last chunk, whole
-      {2, 0x70020111, 4464},                  // 70,000 bytes: the last chunk
+      {0, 0x00000100, 32768},                  // 64 KiB: chunk 0 of 2
+      {1, 0x00010100, 32768},                  // its last chunk, whole
+      {2, 0x70020111, 4464},                   // 70,000 bytes: the last chunk
       {0, 0x00018001 | kLastChunkBit, 32768},  // 4 MiB claimed in the first chunk: clamped
-      {5, 0x00000001 | kLastChunkBit, 0},     // past the size: nothing
+      {5, 0x00000001 | kLastChunkBit, 0},      // past the size: nothing
   };
   for (const auto& c : cases) {
     Alone a;

@@ -170,14 +170,14 @@ struct Core {
   std::unique_ptr<Context> context = std::make_unique<Context>();  // zeroed
   std::vector<Bytes> buffers = std::vector<Bytes>(20, Bytes(kChunkBytes, 0xCD));
   std::uint32_t schedule[44] = {0x01020304, 0xA5A5A5A5, 0x0F0F0F0F, 0x77777777};
-  LinkPorts ports{channel, env, files, &crc_register};
+  LinkChannel* connection = &channel;  // a real socket instead, where a test wants one
   std::string identity = "ABCDEF";
 
   explicit Core(Environment& e) : env(e) {
     channel.env = &env;
     prepare_context(*context, env.clock);
   }
-  Link link() { return Link(*context, ports); }
+  Link link() { return Link(*context, LinkPorts{*connection, env, files, &crc_register}); }
   void begin(bool encrypt = true) {
     Bytes value(identity.begin(), identity.end());
     value.insert(value.end(), kLoginMarker, kLoginMarker + 8);
