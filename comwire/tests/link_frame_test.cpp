@@ -1,5 +1,4 @@
-// Frames and the receive parser, checked with a bitwise CRC written here so
-// that a fault in the library's CRC use cannot hide behind the same code.
+// Frames and the receive parser, checked with the tests' own bitwise CRC.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,19 +8,15 @@
 
 #include "comwire/link/frame.h"
 #include "comwire/link/receive_ring.h"
+#include "link_harness.h"
 
 namespace {
 
 using namespace comwire::link;
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t slow_register(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t reg) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    reg ^= bytes[i];
-    for (int b = 0; b < 8; ++b) reg = (reg >> 1) ^ ((reg & 1) ? 0xEDB88320u : 0);
-  }
-  return reg;
-}
+// A bitwise CRC register, so a fault in the library's table CRC cannot hide.
+constexpr auto slow_register = &linktest::crc_register;
 
 // A finished frame: header, payload, check.
 Bytes make_frame(std::uint8_t control, std::uint8_t lengths, const Bytes& payload = {}) {
@@ -29,7 +24,7 @@ Bytes make_frame(std::uint8_t control, std::uint8_t lengths, const Bytes& payloa
   buffer[2] = control;
   buffer[3] = lengths;
   if (!payload.empty()) std::memcpy(buffer + 4, payload.data(), payload.size());
-  const std::size_t n = finish_frame(buffer, &slow_register);
+  const std::size_t n = finish_frame(buffer, slow_register);
   return Bytes(buffer, buffer + n);
 }
 
@@ -68,7 +63,7 @@ TEST(LinkFrame, FinishedFramesHaveTheirLengthAndCheck) {
     std::uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= std::uint32_t{f[4 + payload + i]} << (8 * i);
     EXPECT_EQ(stored, check);
-    EXPECT_TRUE(frame_checks(f.data(), &slow_register));
+    EXPECT_TRUE(frame_checks(f.data(), slow_register));
   }
   // A control frame with no length units carries nothing, a data frame 256.
   EXPECT_EQ(payload_length(0x30, 0x01), 0u);
@@ -104,7 +99,7 @@ struct Ring {
       std::memcpy(bytes.data() + indices.write, data.data() + done, n);
       commit_received(indices, n);
       done += n;
-      parse(indices, bytes.data(), &slow_register, seen);
+      parse(indices, bytes.data(), slow_register, seen);
     }
     return done;
   }

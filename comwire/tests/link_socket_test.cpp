@@ -1,12 +1,11 @@
 // Two link cores over a real loopback connection, and a peer that stops
 // reading: the sending core keeps polling and reports the silence.
-#include "comwire/link/socket_link.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "comwire/link/socket_link.h"
 #include "link_harness.h"
 #include "loopback_server.h"
 
