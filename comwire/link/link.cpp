@@ -28,8 +28,9 @@ void fill_map(std::uint8_t* map, std::uint32_t blocks) {
   if (blocks % 8 != 0) map[blocks / 8] = static_cast<std::uint8_t>(0xFF00u >> (blocks % 8));
 }
 
-void Link::begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
+bool Link::begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
                          const std::uint32_t* key_schedule) {
+  if (value.size() < kMinLoginValue || value.size() > kMaxLoginValue) return false;
   std::memset(c_.records, 0, sizeof c_.records);
   f_.send_area = &c_.records[0];
   f_.receive_area = &c_.records[kSlotsPerSide];
@@ -59,6 +60,7 @@ void Link::begin_session(std::span<const std::uint8_t> value, std::uint8_t* cons
   f_.list_cursor = 0;
   f_.round_robin = 0;
   f_.key_schedule = key_schedule;
+  return true;
 }
 
 void Link::end_session(std::uint8_t* (&buffers)[20]) {

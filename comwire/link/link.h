@@ -33,8 +33,9 @@ class Link {
 
   // Starts a session: fresh records with their chunk buffers (send slots
   // 0-9, then receive slots 0-9), the login frame built from `value` (its
-  // bytes 6-13 must already hold the marker; 14-240 bytes), counters cleared.
-  void begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
+  // bytes 6-13 must already hold the marker), counters cleared. A value
+  // outside 14-240 bytes does not fit the login frame: false, nothing changed.
+  bool begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
                      const std::uint32_t* key_schedule);
   // Ends it: the chunk buffers are handed back through `buffers` for
   // release and no record points at them any more.

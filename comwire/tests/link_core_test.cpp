@@ -63,6 +63,23 @@ Bytes cat(Bytes a, const Bytes& b) {
   return a;
 }
 
+TEST(LinkSession, LoginValuesThatDoNotFitTheFrame) {
+  struct Case {
+    const char* identity;
+    std::size_t extra;
+  } cases[] = {{"ABCDE", 0}, {"ABCDEF", 227}};  // 13 and 241 bytes
+  for (const auto& c : cases) {
+    Alone a;
+    a.core.identity = c.identity;
+    EXPECT_FALSE(a.core.begin(false, c.extra));
+    EXPECT_EQ(a.core.context->f.flags, 0u);
+    EXPECT_EQ(a.core.slot(20).frame[0], 0);
+  }
+  Alone a;
+  EXPECT_TRUE(a.core.begin(false, 226));  // 240 bytes: 15 units
+  EXPECT_EQ(a.core.slot(20).frame[3], 0xF0);
+}
+
 TEST(LinkSession, StateValues) {
   Alone a;
   a.core.begin();

@@ -178,12 +178,13 @@ struct Core {
     prepare_context(*context, env.clock);
   }
   Link link() { return Link(*context, LinkPorts{*connection, env, files, &crc_register}); }
-  void begin(bool encrypt = true) {
+  bool begin(bool encrypt = true, std::size_t extra = 0) {
     Bytes value(identity.begin(), identity.end());
     value.insert(value.end(), kLoginMarker, kLoginMarker + 8);
+    value.resize(value.size() + extra, 'x');
     std::uint8_t* chunks[20];
     for (int i = 0; i < 20; ++i) chunks[i] = buffers[i].data();
-    link().begin_session(value, chunks, encrypt ? schedule : nullptr);
+    return link().begin_session(value, chunks, encrypt ? schedule : nullptr);
   }
   SlotRecord& slot(int k) { return context->records[k]; }
   std::string status(int k) {
