@@ -18,6 +18,7 @@ struct Replies final : comwire::ByteChannel {
   }
   std::size_t receive(std::span<std::uint8_t> out, int) override {
     const std::size_t n = std::min(out.size(), left);
+    if (n == 0) return 0;  // an empty input may come as a null pointer
     std::memcpy(out.data(), data, n);
     data += n;
     left -= n;
