@@ -67,8 +67,7 @@ DetailFields read_fields(std::string_view record, const DateTime& now) {
     f.kind = record.substr(kKindLetterOffset);
   f.subject = shown_subject(record);
   const std::size_t end_at = after_lf(record, 2);
-  f.end = end_at == std::string_view::npos ? now
-                                           : parse_stamp(record.substr(end_at)).value_or(now);
+  f.end = end_at == std::string_view::npos ? now : parse_stamp(record.substr(end_at)).value_or(now);
   f.stored_lead = lead_minutes(record);
   f.lead_row = lead_time_index(f.stored_lead);
   const std::size_t notes_at = after_lf(record, 3);
@@ -130,7 +129,8 @@ std::string CEventDetail::build_record(const Input& input) const {
     notes += input.notes[i];
   }
   if (notes.empty() || notes.back() != '\n') notes += '\n';
-  return format_record({input.start, opened_.kind, input.subject, input.end, lead_of(input), notes});
+  return format_record(
+      {input.start, opened_.kind, input.subject, input.end, lead_of(input), notes});
 }
 
 void CEventDetail::fill_old(EditResult& result) const {

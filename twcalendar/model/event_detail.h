@@ -37,10 +37,10 @@ std::string detail_caption(const DateTime& start, std::string_view subject);
 
 // What the dialog shows for a record, read as it opens.
 struct DetailFields {
-  DateTime start;   // the record's start; `now` when the stamp cannot be read
-  DateTime end;     // likewise for the end stamp
-  std::string kind;     // line 1 after the stamp's blank, kept for the new record
-  std::string subject;  // line 2; empty for the new-event placeholder
+  DateTime start;                       // the record's start; `now` when the stamp cannot be read
+  DateTime end;                         // likewise for the end stamp
+  std::string kind;                     // line 1 after the stamp's blank, kept for the new record
+  std::string subject;                  // line 2; empty for the new-event placeholder
   long long stored_lead = 0;            // the record's lead time in minutes
   std::optional<std::size_t> lead_row;  // its row of the lead-time list, if any
   std::string notes;                    // everything after line 3, LF line ends

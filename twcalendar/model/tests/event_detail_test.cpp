@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "twcalendar/model/due_check.h"
-#include "twcalendar/model/texts.h"
 #include "twcalendar/model/tests/view_fixture.h"
+#include "twcalendar/model/texts.h"
 #include "twcalendar/store/event_record.h"
 
 namespace twcal {
@@ -99,13 +99,11 @@ TEST(EventDetailLinkedTimes, StartMovesTheEnd) {
   CEventDetail detail(event("200612251400", "Dentist", 0), true, false, kNow);
   EXPECT_FALSE(detail.start_changed());
   const DateTime end{2006, 12, 25, 15, 0};
-  EXPECT_EQ(detail.start_time_changed({2006, 12, 25, 9, 40}, end),
-            (DateTime{2006, 12, 25, 9, 55}));
+  EXPECT_EQ(detail.start_time_changed({2006, 12, 25, 9, 40}, end), (DateTime{2006, 12, 25, 9, 55}));
   EXPECT_TRUE(detail.start_changed());
   EXPECT_EQ(detail.start_time_changed({2006, 12, 25, 23, 50}, end), (DateTime{2006, 12, 25, 0, 5}));
   // The end date follows even when that puts the end before the start.
-  EXPECT_EQ(detail.start_date_changed({2006, 12, 28, 16, 0}, end),
-            (DateTime{2006, 12, 28, 15, 0}));
+  EXPECT_EQ(detail.start_date_changed({2006, 12, 28, 16, 0}, end), (DateTime{2006, 12, 28, 15, 0}));
 
   CEventDetail reminder(event("200612251400", "Dentist", 0), true, false, kNow);
   reminder.reminder_picked();
@@ -162,7 +160,8 @@ TEST(EventDetailResult, ExactRecordBytes) {
             "~200612251400 EVENT\nDen-tist  now\n200612251500 45\na\nb-c\ndt0001 x\n");
   EXPECT_EQ(r.old_record, "~" + record);
   EXPECT_EQ(r.old_twin, "~200612251315 REMINDER\nDentist\n200612251500 45\nfirst\n");
-  EXPECT_EQ(r.new_twin, "~200612251315 REMINDER\nDen-tist  now\n200612251500 45\na\nb-c\ndt0001 x\n");
+  EXPECT_EQ(r.new_twin,
+            "~200612251315 REMINDER\nDen-tist  now\n200612251500 45\na\nb-c\ndt0001 x\n");
   EXPECT_EQ(r.lead_time, 45);
   EXPECT_TRUE(r.save_requested && r.existing_record);
   EXPECT_FALSE(r.delete_requested || r.start_changed || r.reminder_changed);
@@ -210,7 +209,8 @@ TEST_F(EventDetailStore, ResultsApplyToTheYearFile) {
   const std::string moved = event("200612291400", "Dentist", 30);
   const std::string hour_ahead = event("200612281400", "Dentist", 60);
   const Case cases[] = {
-      {"plain save", with([](CEventDetail&, CEventDetail::Input& in) { in.subject = "Doctor"; }),
+      {"plain save",
+       with([](CEventDetail&, CEventDetail::Input& in) { in.subject = "Doctor"; }),
        {twin_of(renamed), renamed},
        {}},
       {"start moved",
@@ -234,7 +234,9 @@ TEST_F(EventDetailStore, ResultsApplyToTheYearFile) {
        }),
        {event("200612281400", "Dentist", 0)},
        {}},
-      {"delete", [](CEventDetail& d) { return std::optional(d.remove()); }, {},
+      {"delete",
+       [](CEventDetail& d) { return std::optional(d.remove()); },
+       {},
        kEntryAndReminderDeleted},
   };
   for (const Case& c : cases) {
