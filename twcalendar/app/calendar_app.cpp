@@ -9,6 +9,7 @@
 #include "twcalendar/app/quit_signals.h"
 #include "twcalendar/gui/calendar_dialog.h"
 #include "twcalendar/gui/color_config_dialog.h"
+#include "twcalendar/gui/event_detail_editor.h"
 #include "twcalendar/gui/help_opener.h"
 #include "twcalendar/gui/single_instance.h"
 #include "twcalendar/model/color_settings.h"
@@ -16,17 +17,6 @@
 #include "twcalendar/settings/ini_settings_store.h"
 
 namespace twcal {
-namespace {
-
-// The event detail dialog is not part of the program yet: Add and Edit open
-// nothing and change nothing.
-class NoEventEditor : public EventEditor {
- public:
-  std::optional<EditResult> open_new(const std::string&) override { return std::nullopt; }
-  void open_event(const std::string&, bool) override {}
-};
-
-}  // namespace
 
 int CTWCalendarApp::run(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -53,7 +43,7 @@ int CTWCalendarApp::run(int argc, char** argv) {
   DesktopHelpOpener help;
   IniSettingsStore settings = IniSettingsStore::for_user();
   SettingsColors colors(settings);
-  NoEventEditor editor;
+  CEventDetailEditor editor(prompter, local_now);
   CalendarServices services;
   services.product_dir = std::filesystem::current_path();
   services.prompter = &prompter;
@@ -66,17 +56,32 @@ int CTWCalendarApp::run(int argc, char** argv) {
     CColorConfigDlg dialog(settings);
     dialog.exec();
   };
+  // The window is wired up as soon as its store exists: a reminder due at
+  // start-up pops up from inside its construction, and a signal, a logout or
+  // another start must reach it then too.
+  bool finished = false;
+  services.store_ready = [&](CEventStore& store, CTWCalendarDlg& main) {
+    editor.bind(store, main);
+    QObject::connect(&instance, &SingleInstance::activation_requested, &main,
+                     &CTWCalendarDlg::activate_from_outside);
+    QObject::connect(&main, &QDialog::finished, &app, [&finished] {
+      finished = true;
+      QCoreApplication::quit();
+    });
+    QObject::connect(&quit_signals, &QuitSignals::received, &main, &QDialog::reject);
+    // Logout asks the program to end like Exit does.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, &QDialog::reject);
+  };
+  services.due_check = [&editor] { editor.due_check(); };
 
   auto dialog = std::make_unique<CTWCalendarDlg>(std::move(services));
-  QObject::connect(&instance, &SingleInstance::activation_requested, dialog.get(),
-                   &CTWCalendarDlg::activate_from_outside);
-  QObject::connect(dialog.get(), &QDialog::finished, &app, &QCoreApplication::quit);
-  QObject::connect(&quit_signals, &QuitSignals::received, dialog.get(), &QDialog::reject);
   if (quit_signals.arrived()) QTimer::singleShot(0, dialog.get(), &QDialog::reject);
-  // Logout asks the program to end like Exit does.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, dialog.get(), &QDialog::reject);
-  dialog->show();
-  app.exec();
+  // Ended already, from inside a start-up pop-up: a quit before the main
+  // loop runs would be lost.
+  if (!finished) {
+    dialog->show();
+    app.exec();
+  }
   // The window's destruction saves the shown year and removes the icon.
   dialog.reset();
   return 0;

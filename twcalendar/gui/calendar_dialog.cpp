@@ -170,6 +170,7 @@ bool CTWCalendarDlg::initialise() {
   store_ = std::make_unique<CEventStore>(StoreSetup{services_.product_dir, services_.clock, [this] {
                                                       if (view_) view_->refresh();
                                                     }});
+  if (services_.store_ready) services_.store_ready(*store_, *this);
 
   setWindowIcon(program_icon());
 

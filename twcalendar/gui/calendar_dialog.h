@@ -27,6 +27,7 @@ class QTreeWidget;
 namespace twcal {
 
 class CFlatColorButton;
+class CTWCalendarDlg;
 class HelpOpener;
 
 struct TimerPeriods {
@@ -49,6 +50,10 @@ struct CalendarServices {
   std::function<void()> make_add_event_default;  // the icon menu's default item
   std::function<void()> remove_tray_icon;
   std::function<void()> due_check;
+  // Once the store exists, before anything uses it: the event dialogs apply
+  // their results to it, and a reminder due at start-up may pop up (and the
+  // program be asked to end) before the constructor returns.
+  std::function<void(CEventStore&, CTWCalendarDlg&)> store_ready;
   std::function<void()> run_color_dialog;
   TimerPeriods periods;
 };

@@ -1,0 +1,226 @@
+// The main window with real event dialogs: Add and Edit, and due reminders
+// popping up from the due check, ticks fired by the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "twcalendar/gui/event_detail_dialog.h"
+#include "twcalendar/gui/event_detail_editor.h"
+#include "twcalendar/gui/tests/dialog_fixture.h"
+#include "twcalendar/store/event_record.h"
+
+namespace twcal {
+namespace {
+
+using storetest::event;
+
+class PopUpTest : public guitest::DialogTest {
+ protected:
+  CalendarServices popup_services() {
+    CalendarServices s = services();
+    s.editor = &real_editor_;
+    s.store_ready = [this](CEventStore& store, CTWCalendarDlg& main) {
+      real_editor_.bind(store, main);
+    };
+    s.due_check = [this] {
+      ++due_checks_;
+      real_editor_.due_check();
+    };
+    return s;
+  }
+  void start() { open_dialog(popup_services()); }
+
+  static std::vector<CEventDetailDlg*> open_popups() {
+    std::vector<CEventDetailDlg*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<CEventDetailDlg*>(w); d && d->isVisible()) out.push_back(d);
+    return out;
+  }
+  // Runs `act` on the topmost modal dialog once the next modal loop spins.
+  static void when_open(std::function<void(CEventDetailDlg&)> act) {
+    QTimer::singleShot(0, [act] {
+      auto* dialog = qobject_cast<CEventDetailDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      QPointer<CEventDetailDlg> guard(dialog);
+      act(*dialog);
+      // A dialog the test failed to close would hang it.
+      if (guard && guard->isVisible()) {
+        ADD_FAILURE() << "the dialog is still open";
+        guard->reject();
+      }
+    });
+  }
+  static void press(CEventDetailDlg& dialog, int id) {
+    dialog.findChild<QPushButton*>(QString::number(id))->click();
+  }
+
+  CEventDetailEditor real_editor_{prompter_, [this] { return now_; }};
+  int due_checks_ = 0;
+};
+
+const std::string kDentist = event("200612251210", "Dentist", 15);  // twin due 11:55
+
+TEST_F(PopUpTest, DueAtStartUpPopsBeforeTheTimersAndSnoozeChangesNothing) {
+  write_year(2006, {twin_of(kDentist), kDentist});
+  const std::string file_before = testsupport::read_text(year_path(2006));
+  std::vector<std::string> seen;
+  when_open([&](CEventDetailDlg& popup) {
+    seen.push_back(popup.windowTitle().toStdString());
+    // Still inside the window's initialisation: no timer runs yet.
+    for (QTimer* t : popup.parentWidget()->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+    EXPECT_EQ(popup.findChild<QPushButton*>("1")->text(), "Update");
+    press(popup, 2);  // Snooze
+  });
+  start();
+  EXPECT_EQ(seen, (std::vector<std::string>{"   12/25/2006 12:10 PM - Dentist"}));
+  EXPECT_EQ(testsupport::read_text(year_path(2006)), file_before);
+
+  // Snoozed: the next tick opens it again, with the window hidden too.
+  dialog_->hide();
+  bool shown = false;
+  when_open([&](CEventDetailDlg& popup) {
+    shown = popup.isVisible() && popup.record() == kDentist;
+    press(popup, 2);
+  });
+  real_editor_.due_check();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(open_popups().empty());
+}
+
+TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
+  const std::string other = event("200612251210", "Other", 15);
+  write_year(2006, {twin_of(kDentist), twin_of(other), kDentist, other});
+  std::vector<std::size_t> counts;
+  std::vector<std::string> order;
+  auto snooze_next = [&] {
+    when_open([&](CEventDetailDlg& popup) {
+      order.push_back(popup.record());
+      press(popup, 2);
+    });
+  };
+  // First pop-up (Dentist): a later tick raises it and opens Other on top.
+  when_open([&](CEventDetailDlg& first) {
+    order.push_back(first.record());
+    when_open([&](CEventDetailDlg& second) {
+      order.push_back(second.record());
+      counts.push_back(open_popups().size());
+      // A further tick while both are open opens nothing new.
+      real_editor_.due_check();
+      counts.push_back(open_popups().size());
+      press(second, 2);
+    });
+    real_editor_.due_check();
+    // The start-up walk goes on with Other, snoozed but still due.
+    snooze_next();
+    press(first, 2);
+  });
+  start();
+  EXPECT_EQ(order, (std::vector<std::string>{kDentist, other, other}));
+  EXPECT_EQ(counts, (std::vector<std::size_t>{2, 2}));
+  EXPECT_TRUE(open_popups().empty());
+
+  // Edit on the record of an open pop-up raises that pop-up.
+  order.clear();
+  when_open([&](CEventDetailDlg& popup) {
+    order.push_back(popup.record());
+    const auto subjects = listed_subjects();
+    const auto row = std::find(subjects.begin(), subjects.end(), "Dentist") - subjects.begin();
+    select_rows({static_cast<int>(row)});
+    dialog_->on_edit();
+    counts.push_back(open_popups().size());
+    snooze_next();
+    press(popup, 2);
+  });
+  real_editor_.due_check();
+  EXPECT_EQ(order, (std::vector<std::string>{kDentist, other}));
+  EXPECT_EQ(counts.back(), 1u);
+}
+
+TEST_F(PopUpTest, UpdateMovesTheTwinAndStaleCopiesAreSkipped) {
+  const std::string later = event("200612251215", "Later", 15);  // due 12:00
+  write_year(2006, {twin_of(kDentist), twin_of(later), kDentist, later});
+  now_ = {2006, 12, 25, 11, 0};
+  start();
+  now_ = {2006, 12, 25, 12, 0};
+  std::vector<std::string> opened;
+  when_open([&](CEventDetailDlg& popup) {
+    opened.push_back(popup.record());
+    // From inside the first pop-up, a nested tick opens Later; the user
+    // deletes it there.
+    when_open([&](CEventDetailDlg& nested) {
+      opened.push_back(nested.record());
+      prompter_.answers = {dialogs::PromptAnswer::yes};
+      press(nested, 1077);
+    });
+    real_editor_.due_check();
+    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None
+    popup.findChild<QComboBox*>("1055")->activated(0);
+    press(popup, 1);  // Update
+  });
+  real_editor_.due_check();
+  // The outer walk did not reopen Later from its stale copy.
+  EXPECT_EQ(opened, (std::vector<std::string>{kDentist, later}));
+  EXPECT_EQ(saved_year(2006), storetest::store_of({event("200612251210", "Dentist", 0)}));
+  ASSERT_FALSE(prompter_.shown.empty());
+  EXPECT_EQ(prompter_.shown.back().text, "The Calendar Entry and Reminder have been Deleted");
+}
+
+TEST_F(PopUpTest, AddOpensTheDialogAndSavesIntoTheYearFile) {
+  start();
+  when_open([&](CEventDetailDlg& added) {
+    added.findChild<QLineEdit*>("1071")->setText("Lunch");
+    press(added, 1);
+  });
+  click(1099);
+  EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Lunch"}));
+  EXPECT_EQ(saved_year(2006),
+            storetest::store_of({"200612251200 EVENT\nLunch\n200612251300 0\nEnter Notes\n"}));
+}
+
+// Timers keep running inside a modal pop-up: a dropped record arrives.
+TEST_F(PopUpTest, TicksRunInsideAModalPopUp) {
+  write_year(2006, {twin_of(kDentist), kDentist});
+  CalendarServices s = popup_services();
+  s.periods = {60000, 20, 20};
+  now_ = {2006, 12, 25, 11, 0};
+  open_dialog(std::move(s));
+  now_ = {2006, 12, 25, 12, 0};
+  bool imported = false;
+  when_open([&](CEventDetailDlg& popup) {
+    testsupport::write_file(drop_path(), "~" + event("200612251600", "Dropped", 0));
+    imported = QTest::qWaitFor([&] { return listed_subjects().size() == 2; }, 5000);
+    press(popup, 2);
+  });
+  real_editor_.due_check();
+  EXPECT_TRUE(imported);
+}
+
+TEST_F(PopUpTest, ExitWhileAPopUpIsOpenAppliesNothing) {
+  start();
+  write_year(2006, {twin_of(kDentist), kDentist});
+  dialog_->store()->load_year(2006);
+  when_open([&](CEventDetailDlg& popup) {
+    QPointer<CEventDetailDlg> guard(&popup);
+    dialog_->reject();  // Exit, a signal or a logout
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(popup.isVisible());
+    popup.findChild<QLineEdit*>("1071")->setText("Changed");
+    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: Update is accepted
+    press(popup, 1);
+  });
+  real_editor_.due_check();
+  EXPECT_EQ(steps_.back(), "icon removed");
+  EXPECT_EQ(saved_year(2006), storetest::store_of({twin_of(kDentist), kDentist}));
+  // Nothing opens once the window has finished.
+  real_editor_.due_check();
+  EXPECT_TRUE(open_popups().empty());
+}
+
+}  // namespace
+}  // namespace twcal
