@@ -18,6 +18,7 @@
 #include "twcalendar/gui/flat_color_button.h"
 #include "twcalendar/gui/help_opener.h"
 #include "twcalendar/gui/program_icon.h"
+#include "twcalendar/gui/qt_text.h"
 #include "twcalendar/model/texts.h"
 
 namespace twcal {
@@ -42,10 +43,6 @@ constexpr const char* kWeekdayHeaders[] = {"SUN", "MON", "TUES", "WED", "THUR", 
 constexpr int kTimeColumnWidth = 62;
 constexpr int kSubjectColumnWidth = 171;
 
-QString id_name(int id) { return QString::number(id); }
-QString qt_text(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 QColor qt_color(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
 
 void set_button_colors(CFlatColorButton& button, const ButtonColors& colors) {

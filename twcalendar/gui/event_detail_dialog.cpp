@@ -14,6 +14,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "twcalendar/gui/qt_text.h"
 #include "twcalendar/store/lead_times.h"
 
 namespace twcal {
@@ -36,13 +37,6 @@ constexpr int kDeleteId = 1077;
 // The nominal 262 by 215 dialog units at the usual 8-point font.
 constexpr int kNominalWidth = 393;
 constexpr int kNominalHeight = 350;
-
-QString id_name(int id) { return QString::number(id); }
-// Records carry text in the locale's encoding.
-QString qt_text(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-std::string record_text(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 QDate qt_date(const DateTime& t) { return QDate(t.year, t.month, t.day); }
 QTime qt_time(const DateTime& t) { return QTime(t.hour, t.minute); }
