@@ -46,16 +46,22 @@ class CEventStore::Batch {
   // inserting does: a twin whose reminder falls in the year before its event
   // lives in that year's store, and must go or change with the event.
   std::size_t remove(std::string_view record) {
-    YearStore& store = store_to_change(record);
-    const std::size_t removed = remove_records(store.text, record);
-    if (removed > 0) store.unsaved = true;
+    std::size_t removed = 0;
+    for (YearStore* store : stores_to_change(record)) {
+      const std::size_t n = remove_records(store->text, record);
+      if (n > 0) store->unsaved = true;
+      removed += n;
+    }
     return removed;
   }
 
   std::size_t replace(std::string_view old_record, std::string_view new_record) {
-    YearStore& store = store_to_change(old_record);
-    const std::size_t replaced = replace_records(store.text, old_record, new_record);
-    if (replaced > 0) store.unsaved = true;
+    std::size_t replaced = 0;
+    for (YearStore* store : stores_to_change(old_record)) {
+      const std::size_t n = replace_records(store->text, old_record, new_record);
+      if (n > 0) store->unsaved = true;
+      replaced += n;
+    }
     return replaced;
   }
 
@@ -96,11 +102,14 @@ class CEventStore::Batch {
     return &found->second;
   }
 
-  // A record without a readable stamp can only be matched by its text, in
-  // the year shown.
-  YearStore& store_to_change(std::string_view record) {
-    YearStore* store = store_for(record);
-    return store ? *store : owner_.current_;
+  // The store of the record's own year, and the year shown as well: a year
+  // file may hold a record of another year (edited by hand, or damaged), and
+  // a record that is removed must be gone from what the window shows. A
+  // record without a readable stamp can only be matched in the year shown.
+  std::vector<YearStore*> stores_to_change(std::string_view record) {
+    YearStore* own = store_for(record);
+    if (own == nullptr || own == &owner_.current_) return {&owner_.current_};
+    return {own, &owner_.current_};
   }
 
   // Other years with unsaved changes go back to the owner's keeping.

@@ -287,4 +287,24 @@ TEST_F(StoreTest, TwinInTheYearBeforeGoesAndChangesWithItsEvent) {
   EXPECT_EQ(store->year(), 2007);
 }
 
+// A year file may hold a record of another year (edited by hand, or damaged):
+// removing or replacing it reaches the copy the shown year holds too.
+TEST_F(StoreTest, RecordOfAnotherYearInTheShownFileGoesFromBoth) {
+  const std::string stray = event("200606050900", "Stray", 0);
+  const std::string kept = event("200701020900", "Kept", 0);
+  now_ = {2007, 1, 1, 0, 0};
+  write_year(2006, {stray});
+  write_year(2007, {stray, kept});
+  auto store = open_store();
+  EXPECT_EQ(store->remove("~" + stray), 2u);
+  EXPECT_EQ(saved_year(2006), store_of({}));
+  EXPECT_EQ(saved_year(2007), store_of({kept}));
+
+  write_year(2007, {stray, kept});
+  store = open_store();
+  const std::string renamed = event("200606050900", "Stray, renamed", 0);
+  EXPECT_EQ(store->replace("~" + stray, "~" + renamed), 1u);
+  EXPECT_EQ(saved_year(2007), store_of({renamed, kept}));
+}
+
 }  // namespace
