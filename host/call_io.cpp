@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/file_io.h"
+
 namespace host {
 
 bool read_whole_file(const std::string& path, Bytes& bytes) {
@@ -35,14 +37,9 @@ bool write_whole_file(const std::string& path, const Bytes& bytes, bool append) 
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::close(fd) == 0 && done == bytes.size();
+  const bool written =
+      platform::write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  return ::close(fd) == 0 && written;
 }
 
 std::string json_string(const std::string& text) {

@@ -12,6 +12,7 @@
 
 #include "host/call_services.h"
 #include "host/host.h"
+#include "platform/file_io.h"
 
 namespace host {
 
@@ -56,17 +57,7 @@ FileHandle open_file(const char* path, ModeCode mode) { return files().open(path
 std::int32_t write_file(FileHandle handle, const void* bytes, std::uint32_t count) {
   const int fd = fd_of(handle);
   if (fd < 0) return 1;
-  const auto* p = static_cast<const std::uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t n = ::write(fd, p, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return 1;
-    }
-    p += n;
-    count -= static_cast<std::uint32_t>(n);
-  }
-  return 0;
+  return platform::write_all(fd, {static_cast<const char*>(bytes), count}) ? 0 : 1;
 }
 
 std::int32_t read_file(FileHandle handle, void* buffer, std::uint32_t count) {

@@ -20,6 +20,7 @@
 #include "host/host.h"
 #include "host/script_run.h"
 #include "host/tarnhost_options.h"
+#include "platform/file_io.h"
 #include "platform/huge_pages.h"
 
 namespace {
@@ -74,14 +75,11 @@ class OutFile final : public host::ResultSink {
 
   void write(std::span<const std::uint8_t> bytes) override {
     if (failed_ || !open()) return;
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), kWritePiece));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        return;
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    while (!bytes.empty() && !failed_) {
+      const auto piece = bytes.first(std::min(bytes.size(), kWritePiece));
+      failed_ =
+          !platform::write_all(fd_, {reinterpret_cast<const char*>(piece.data()), piece.size()});
+      bytes = bytes.subspan(piece.size());
     }
   }
 

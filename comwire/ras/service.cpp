@@ -10,6 +10,7 @@
 
 #include "comwire/ras/errors.h"
 #include "comwire/ras/phone_book.h"
+#include "platform/file_io.h"
 
 namespace comwire::ras {
 namespace {
@@ -97,14 +98,7 @@ DWORD save_book(const PhoneBook& book) {
   const std::string text = write_phone_book(book);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return error::kWriteFailed;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool written = done == text.size() && ::fsync(fd) == 0;
+  const bool written = platform::write_all(fd, text) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return error::kWriteFailed;
