@@ -19,11 +19,9 @@ namespace host {
 struct ServiceAccess {
   static Host* owner;
 
+  // Both sets of services are installed together, for the same host.
   static ActiveCall& call_of(addon::CallRecord* record) {
-    for (auto it = owner->active_.rbegin(); it != owner->active_.rend(); ++it)
-      if (&(*it)->record_ == record) return **it;
-    // A record the host did not issue: nothing sensible can be served.
-    std::abort();
+    return CallServiceAccess::call_of(record);
   }
 
   static std::int32_t run_block(ActiveCall& call, const Block& block) {
