@@ -11,6 +11,7 @@
 #include "twcalendar/gui/color_config_dialog.h"
 #include "twcalendar/gui/event_detail_editor.h"
 #include "twcalendar/gui/help_opener.h"
+#include "twcalendar/gui/qt_tray_desktop.h"
 #include "twcalendar/gui/single_instance.h"
 #include "twcalendar/model/color_settings.h"
 #include "twcalendar/model/texts.h"
@@ -44,12 +45,14 @@ int CTWCalendarApp::run(int argc, char** argv) {
   IniSettingsStore settings = IniSettingsStore::for_user();
   SettingsColors colors(settings);
   CEventDetailEditor editor(prompter, local_now);
+  QtTrayDesktop tray;
   CalendarServices services;
   services.product_dir = std::filesystem::current_path();
   services.prompter = &prompter;
   services.help = &help;
   services.colors = &colors;
   services.editor = &editor;
+  services.tray_desktop = &tray;
   // The main window reads the colours again once the dialog has closed,
   // whatever its outcome.
   services.run_color_dialog = [&settings] {

@@ -1,5 +1,6 @@
 #include "twcalendar/gui/calendar_dialog.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include "twcalendar/gui/help_opener.h"
 #include "twcalendar/gui/program_icon.h"
 #include "twcalendar/gui/qt_text.h"
+#include "twcalendar/gui/system_tray.h"
 #include "twcalendar/model/texts.h"
 
 namespace twcal {
@@ -66,6 +68,12 @@ CTWCalendarDlg::CTWCalendarDlg(CalendarServices services, QWidget* parent)
   setObjectName(QStringLiteral("102"));
   setWindowTitle(qt_text(kWindowTitle));
   messages_ = std::make_unique<dialogs::Messages>(*services_.prompter, std::string(kAppName));
+  tray_ = new CSystemTray(services_.tray_desktop, this);
+  connect(tray_, &CSystemTray::command, this, &CTWCalendarDlg::on_tray_command);
+  connect(tray_, &CSystemTray::foreground_requested, this, [this] {
+    raise();
+    activateWindow();
+  });
   build_controls();
   initialise();
 }
@@ -159,9 +167,10 @@ void CTWCalendarDlg::build_controls() {
   layout->addLayout(bottom);
 }
 
-bool CTWCalendarDlg::initialise() {
-  if (services_.add_tray_icon && !services_.add_tray_icon()) return false;
-  if (services_.make_add_event_default) services_.make_add_event_default();
+void CTWCalendarDlg::initialise() {
+  // Without a notification area the calendar still starts fully: hidden
+  // windows are then out of reach, so it iconifies instead (minimize()).
+  tray_->model().start();
   // The About entry lives in the context menu (contextMenuEvent).
 
   store_ = std::make_unique<CEventStore>(StoreSetup{services_.product_dir, services_.clock, [this] {
@@ -211,7 +220,6 @@ bool CTWCalendarDlg::initialise() {
   due_timer_->start(services_.periods.due_check_ms);
   import_timer_->start(services_.periods.drop_import_ms);
   today_timer_->start(services_.periods.today_label_ms);
-  return true;
 }
 
 void CTWCalendarDlg::paint_headers() {
@@ -249,7 +257,6 @@ std::vector<int> CTWCalendarDlg::selected_rows() const {
 }
 
 void CTWCalendarDlg::act(const std::function<void(CCalendarView&)>& action) {
-  // Without the notification-area icon the start-up stopped early: no view.
   if (!view_) return;
   action(*view_);
   check_saved();
@@ -319,9 +326,77 @@ void CTWCalendarDlg::keyPressEvent(QKeyEvent* event) {
 
 void CTWCalendarDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
+  // Without an icon, the icon's menu lives here.
+  if (!tray_->enabled()) {
+    add_tray_menu_items(menu, tray_->model().default_position());
+    menu.addSeparator();
+  }
   QAction* about = menu.addAction(QString::fromLatin1(kAboutEntry));
   about->setData(kAboutCommand);
-  if (menu.exec(event->globalPos()) == about) show_about();
+  QAction* chosen = menu.exec(event->globalPos());
+  if (!chosen) return;
+  if (chosen == about)
+    show_about();
+  else
+    on_tray_command(chosen->data().toInt());
+}
+
+void CTWCalendarDlg::on_tray_command(int command) {
+  switch (command) {
+    case kAddEventCommand:
+      on_add();
+      return;
+    case kMinimizeCommand:
+      minimize();
+      return;
+    case kRestoreCommand:
+      restore();
+      return;
+    case kExitCommand:
+      exit_program();
+      return;
+    default:
+      return;
+  }
+}
+
+// To the notification area when there is one; to the task bar otherwise.
+void CTWCalendarDlg::minimize() {
+  tray_->model().window_minimized();
+  if (tray_->enabled())
+    hide();
+  else if (!isMinimized())
+    showMinimized();
+}
+
+void CTWCalendarDlg::restore() {
+  act([](CCalendarView& view) { view.refresh(); });
+  showNormal();
+  raise();
+  activateWindow();
+  tray_->model().window_restored();
+}
+
+void CTWCalendarDlg::exit_program() {
+  tray_->model().remove_icon();
+  accept();
+}
+
+void CTWCalendarDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // The minimise box. Hiding is left until the window manager has finished
+  // iconifying the window.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && !shut_down_)
+    QTimer::singleShot(0, this, [this] {
+      if (isMinimized() && isVisible()) minimize();
+    });
+}
+
+// The close box ends the program as Exit does.
+void CTWCalendarDlg::closeEvent(QCloseEvent* event) {
+  tray_->model().remove_icon();
+  if (!shut_down_) accept();
+  event->accept();
 }
 
 void CTWCalendarDlg::done(int result) {
@@ -340,7 +415,7 @@ void CTWCalendarDlg::shut_down() {
     StoreGuard guard(store_->lock());
     store_->save();
   }
-  if (services_.remove_tray_icon) services_.remove_tray_icon();
+  tray_->model().remove_icon();
 }
 
 }  // namespace twcal

@@ -16,6 +16,7 @@
 #include "twcalendar/model/colors.h"
 #include "twcalendar/model/event_editor.h"
 #include "twcalendar/model/store_notice.h"
+#include "twcalendar/model/system_tray.h"
 #include "twcalendar/store/event_store.h"
 
 class QComboBox;
@@ -27,6 +28,7 @@ class QTreeWidget;
 namespace twcal {
 
 class CFlatColorButton;
+class CSystemTray;
 class CTWCalendarDlg;
 class HelpOpener;
 
@@ -37,8 +39,7 @@ struct TimerPeriods {
 };
 
 // What the window gets from outside: the desktop's services, and the seams
-// where the event dialog, the notification-area icon, the reminder watcher
-// and the colour dialog plug in.
+// where the event dialog, the reminder watcher and the colour dialog plug in.
 struct CalendarServices {
   std::filesystem::path product_dir;
   Clock clock = local_now;
@@ -46,9 +47,10 @@ struct CalendarServices {
   HelpOpener* help = nullptr;
   ColorSource* colors = nullptr;
   EventEditor* editor = nullptr;
-  std::function<bool()> add_tray_icon;           // false: the icon could not be added
-  std::function<void()> make_add_event_default;  // the icon menu's default item
-  std::function<void()> remove_tray_icon;
+  // The notification area; none (or one without a tray) leaves the window
+  // to the task bar: Minimize iconifies it, and the icon's menu items join
+  // its context menu.
+  TrayDesktop* tray_desktop = nullptr;
   std::function<void()> due_check;
   // Once the store exists, before anything uses it: the event dialogs apply
   // their results to it, and a reminder due at start-up may pop up (and the
@@ -71,6 +73,11 @@ class CTWCalendarDlg : public QDialog {
 
   CEventStore* store() { return store_.get(); }
   CCalendarView* view() { return view_ ? &*view_ : nullptr; }
+  CSystemTray& tray() { return *tray_; }
+
+  // Tells the user when the year files are in trouble (once per kind of
+  // trouble), after anything changed the store.
+  void check_saved();
 
  public slots:
   void on_add();
@@ -80,15 +87,22 @@ class CTWCalendarDlg : public QDialog {
   void on_configure();
   void show_about();
   void show_help();
+  // The icon menu's commands, from the icon or the context menu.
+  void on_tray_command(int command);
+  void minimize();
+  void restore();
+  void exit_program();
 
  protected:
   void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void build_controls();
-  bool initialise();
+  void initialise();
   void paint_headers();
   void draw_view();
   void on_import_tick();
@@ -96,7 +110,6 @@ class CTWCalendarDlg : public QDialog {
   std::vector<int> selected_rows() const;
   // Runs a user action on the view, then reports trouble with the year files.
   void act(const std::function<void(CCalendarView&)>& action);
-  void check_saved();
   void shut_down();
 
   CalendarServices services_;
@@ -105,6 +118,7 @@ class CTWCalendarDlg : public QDialog {
   std::optional<CCalendarView> view_;
   StoreProblemNotice store_notice_;
   bool shut_down_ = false;
+  CSystemTray* tray_ = nullptr;
 
   QComboBox* month_list_ = nullptr;
   QComboBox* year_list_ = nullptr;

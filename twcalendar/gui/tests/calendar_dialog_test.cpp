@@ -79,7 +79,10 @@ TEST_F(DialogTest, ControlsCaptionsAndStartUpOrder) {
   EXPECT_EQ(cell(selected - 1)->background_inactive(), QColor(6, 125, 193));
   EXPECT_EQ(cell(0)->text(), "26");  // 26-30 November in grey
   EXPECT_EQ(cell(0)->text_inactive(), QColor(150, 150, 150));
-  EXPECT_EQ(steps_, (std::vector<std::string>{"icon", "default item", "due check"}));
+  // The icon is added and added again before anything else.
+  EXPECT_EQ(steps_, (std::vector<std::string>{"icon", "icon removed", "icon", "due check"}));
+  EXPECT_EQ(tray_.tip, "Tarnwell Calendar");
+  EXPECT_EQ(dialog_->tray().model().default_position(), 0);
 }
 
 TEST_F(DialogTest, EditOpensEachSelectedRecordEvenWhenTheListIsRefilled) {
@@ -249,19 +252,14 @@ TEST_F(DialogTest, DeleteTakesTheTwinFromTheYearBefore) {
   EXPECT_EQ(saved_year(2006), storetest::store_of({}));
 }
 
-TEST_F(DialogTest, FailedIconSkipsTheRestOfTheStartUp) {
-  auto s = services();
-  s.add_tray_icon = [] { return false; };
-  open_dialog(std::move(s));
-  EXPECT_EQ(dialog_->store(), nullptr);
-  EXPECT_TRUE(steps_.empty());
-}
-
 TEST_F(DialogTest, AnotherStartBringsTheHiddenWindowBack) {
   open_dialog();
-  dialog_->hide();
+  dialog_->minimize();
+  ASSERT_FALSE(dialog_->isVisible());
   dialog_->activate_from_outside();
   EXPECT_TRUE(dialog_->isVisible());
+  // The icon's menu still offers Restore first.
+  EXPECT_EQ(dialog_->tray().model().default_position(), 3);
 }
 
 TEST_F(DialogTest, ContextMenuOffersTheAboutBox) {

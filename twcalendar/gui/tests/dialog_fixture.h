@@ -1,5 +1,6 @@
 // The real main window on a scratch product directory, with a scripted
-// prompter, a recording editor and help opener, a settable clock and colours.
+// prompter, a recording editor and help opener, a settable clock and colours,
+// and a stand-in notification area.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "twcalendar/gui/calendar_dialog.h"
 #include "twcalendar/gui/flat_color_button.h"
 #include "twcalendar/gui/help_opener.h"
+#include "twcalendar/gui/system_tray.h"
 #include "twcalendar/model/tests/view_fixture.h"
 
 namespace guitest {
@@ -33,6 +35,33 @@ struct SwitchableColors : twcal::ColorSource {
   int reads = 0;
 };
 
+// A notification area the test controls: there or not, and the icon's mouse
+// notifications delivered when the test asks.
+struct StandInTray : twcal::TrayDesktop {
+  explicit StandInTray(std::vector<std::string>& steps) : steps(steps) {}
+  bool available() override { return present; }
+  bool add(const twcal::TrayIconData& icon) override {
+    steps.push_back("icon");
+    tip = icon.tip;
+    shown = true;
+    return true;
+  }
+  void remove(int) override {
+    steps.push_back("icon removed");
+    shown = false;
+  }
+  void set_receiver(Receiver r) override { receiver = std::move(r); }
+  void deliver(twcal::TrayMouse mouse, int id = twcal::kTrayIconId) const {
+    if (receiver) receiver(id, mouse);
+  }
+
+  std::vector<std::string>& steps;
+  bool present = true;
+  bool shown = false;
+  std::string tip;
+  Receiver receiver;
+};
+
 class DialogTest : public storetest::StoreTest {
  protected:
   DialogTest() {
@@ -48,12 +77,7 @@ class DialogTest : public storetest::StoreTest {
     s.help = &help_;
     s.colors = &colors_;
     s.editor = &editor_;
-    s.add_tray_icon = [this] {
-      steps_.push_back("icon");
-      return true;
-    };
-    s.make_add_event_default = [this] { steps_.push_back("default item"); };
-    s.remove_tray_icon = [this] { steps_.push_back("icon removed"); };
+    s.tray_desktop = &tray_;
     s.due_check = [this] { steps_.push_back("due check"); };
     s.run_color_dialog = [this] { steps_.push_back("colour dialog"); };
     return s;
@@ -90,6 +114,7 @@ class DialogTest : public storetest::StoreTest {
   RecordingHelp help_;
   SwitchableColors colors_;
   std::vector<std::string> steps_;
+  StandInTray tray_{steps_};
   std::unique_ptr<twcal::CTWCalendarDlg> dialog_;
 };
 

@@ -50,7 +50,11 @@ TEST(SystemTrayModel, StartCreatesReAddsAndMakesAddEventTheDefault) {
     Strings calls;
   };
   const Case cases[] = {
-      {"tray", true, true, true, {"add 138 Tarnwell Calendar", "remove 138", "add 138 Tarnwell Calendar"}},
+      {"tray",
+       true,
+       true,
+       true,
+       {"add 138 Tarnwell Calendar", "remove 138", "add 138 Tarnwell Calendar"}},
       {"no tray", false, true, false, {}},
       {"icon refused", true, false, false, {"add 138 Tarnwell Calendar"}},
   };
@@ -131,8 +135,7 @@ TEST(SystemTrayModel, DefaultByCommandOrNamingNoItem) {
   EXPECT_EQ(tray.default_position(), -1);
   EXPECT_EQ(tray.notification(138, TrayMouse::left_double_click),
             (TrayReaction{Kind::run_command, -1, 0}));
-  EXPECT_EQ(tray.notification(138, TrayMouse::right_up),
-            (TrayReaction{Kind::show_menu, -1, 0}));
+  EXPECT_EQ(tray.notification(138, TrayMouse::right_up), (TrayReaction{Kind::show_menu, -1, 0}));
   tray.set_default_item(7, true);  // past the menu
   EXPECT_EQ(tray.default_command(), 0);
 }
