@@ -75,7 +75,7 @@ void CEventDetailEditor::open_event(const std::string& record, bool reminder_mod
 }
 
 void CEventDetailEditor::due_check() {
-  if (live()) run_due_check(*store_, *this);
+  if (live()) run_due_check(*store_, *this, clock_());
 }
 
 }  // namespace twcal

@@ -275,9 +275,15 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
   return batch.commit().ok() && claimed.remove();
 }
 
-std::vector<std::string> CEventStore::due_twins() const {
+std::vector<std::string> CEventStore::due_twins(int year) const {
   const DateTime now = setup_.clock();
-  const std::string copy = current_.text;
+  std::string copy;
+  if (year == current_.year)
+    copy = current_.text;
+  else if (const auto kept = unsaved_.find(year); kept != unsaved_.end())
+    copy = kept->second.text;
+  else
+    copy = read_year(year).text;
   std::vector<std::string> due;
   for_each_record(copy, [&](std::string_view record) {
     if (kind_letter(record) != kReminderLetter) return;
@@ -285,6 +291,11 @@ std::vector<std::string> CEventStore::due_twins() const {
     if (stamp && *stamp <= now) due.emplace_back(record);
   });
   return due;
+}
+
+bool CEventStore::holds(std::string_view record) {
+  StoreGuard guard(lock_);
+  return Batch(*this).contains(record);
 }
 
 MonthEvents CEventStore::month_events(int year, int month) const {

@@ -80,8 +80,13 @@ class CEventStore {
   bool import_drop_file();
   EditOutcome apply_edit(const EditResult& edit);
 
-  // The twins of the current year whose reminder time has come, in store order.
-  std::vector<std::string> due_twins() const;
+  // The twins of `year` whose reminder time has come, in store order: from
+  // the current year store, else from the copy kept after a failed save, else
+  // from its year file as it is now.
+  std::vector<std::string> due_twins(int year) const;
+  std::vector<std::string> due_twins() const { return due_twins(current_.year); }
+  // True when the store of the record's own year holds `record` ("~" + record).
+  bool holds(std::string_view record);
   MonthEvents month_events(int year, int month) const;
 
   // How the last of the operations above went with the year files: a failed

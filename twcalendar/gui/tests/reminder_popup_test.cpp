@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -201,25 +202,95 @@ TEST_F(PopUpTest, TicksRunInsideAModalPopUp) {
   EXPECT_TRUE(imported);
 }
 
+// A signal, a logout or Exit from the icon's menu while a pop-up is open.
 TEST_F(PopUpTest, ExitWhileAPopUpIsOpenAppliesNothing) {
-  start();
-  write_year(2006, {twin_of(kDentist), kDentist});
-  dialog_->store()->load_year(2006);
-  when_open([&](CEventDetailDlg& popup) {
-    QPointer<CEventDetailDlg> guard(&popup);
-    dialog_->reject();  // Exit, a signal or a logout
-    ASSERT_TRUE(guard);
-    EXPECT_FALSE(popup.isVisible());
-    popup.findChild<QLineEdit*>("1071")->setText("Changed");
-    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: Update is accepted
-    press(popup, 1);
-  });
-  real_editor_.due_check();
-  EXPECT_EQ(steps_.back(), "icon removed");
-  EXPECT_EQ(saved_year(2006), storetest::store_of({twin_of(kDentist), kDentist}));
-  // Nothing opens once the window has finished.
-  real_editor_.due_check();
-  EXPECT_TRUE(open_popups().empty());
+  const std::vector<std::pair<const char*, std::function<void()>>> exits = {
+      {"signal or logout", [this] { dialog_->reject(); }},
+      {"icon menu",
+       [this] {
+         tray_.deliver(TrayMouse::right_up);
+         QMenu* menu = dialog_->tray().menu();
+         ASSERT_TRUE(menu->isVisible());
+         for (QAction* action : menu->actions())
+           if (action->text() == "Exit") action->trigger();
+       }},
+  };
+  for (const auto& [name, leave] : exits) {
+    SCOPED_TRACE(name);
+    steps_.clear();
+    std::filesystem::remove(year_path(2006));
+    start();
+    write_year(2006, {twin_of(kDentist), kDentist});
+    dialog_->store()->load_year(2006);
+    when_open([&](CEventDetailDlg& popup) {
+      QPointer<CEventDetailDlg> guard(&popup);
+      leave();
+      ASSERT_TRUE(guard);
+      EXPECT_FALSE(popup.isVisible());
+      popup.findChild<QLineEdit*>("1071")->setText("Changed");
+      popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: Update is accepted
+      press(popup, 1);
+    });
+    real_editor_.due_check();
+    EXPECT_EQ(steps_.back(), "icon removed");
+    EXPECT_FALSE(tray_.shown);
+    EXPECT_EQ(saved_year(2006), storetest::store_of({twin_of(kDentist), kDentist}));
+    // Nothing opens once the window has finished.
+    real_editor_.due_check();
+    EXPECT_TRUE(open_popups().empty());
+    dialog_.reset();
+  }
+}
+
+// The 5 January 2007 event with a two-week reminder has its twin on
+// 22 December 2006: the pop-up's edits reach both year files, and the twin
+// falls due while 2007 is shown.
+TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
+  const std::string jan5 = event("200701051200", "Jan 5", 20160);
+  const std::string moved = event("200701051200", "Moved", 20160);
+  struct Case {
+    const char* name;
+    bool show_2007;
+    bool update;
+    std::string year_2006, year_2007;
+  };
+  const Case cases[] = {
+      {"Update, 2006 shown", false, true, storetest::store_of({storetest::dialog_twin(moved)}),
+       storetest::store_of({moved})},
+      {"Update, 2007 shown", true, true, storetest::store_of({storetest::dialog_twin(moved)}),
+       storetest::store_of({moved})},
+      {"Delete, 2007 shown", true, false, storetest::store_of({}), storetest::store_of({})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_year(2006, {twin_of(jan5)});
+    write_year(2007, {jan5});
+    now_ = {2006, 12, 22, 11, 0};
+    start();
+    if (c.show_2007) {
+      auto* years = dialog_->findChild<QComboBox*>("1045");
+      years->setCurrentIndex(7);
+      emit years->activated(7);
+      ASSERT_EQ(dialog_->store()->year(), 2007);
+    }
+    now_ = {2006, 12, 22, 12, 0};
+    bool opened = false;
+    when_open([&](CEventDetailDlg& popup) {
+      opened = popup.record() == jan5;
+      if (c.update) {
+        popup.findChild<QLineEdit*>("1071")->setText("Moved");
+        press(popup, 1);
+      } else {
+        prompter_.answers = {dialogs::PromptAnswer::yes};
+        press(popup, 1077);
+      }
+    });
+    real_editor_.due_check();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(saved_year(2006), c.year_2006);
+    EXPECT_EQ(saved_year(2007), c.year_2007);
+    dialog_.reset();
+  }
 }
 
 }  // namespace

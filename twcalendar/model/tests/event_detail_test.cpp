@@ -317,7 +317,7 @@ TEST_F(EventDetailStore, DueCheckOpensDueTwinsInOrderAndSkipsStaleOnes) {
   write_year(2006, {twin_of(a), twin_of(b), a, b, twin_of(c), c});
   auto store = open_store();
   PopUps popups;
-  run_due_check(*store, popups);
+  run_due_check(*store, popups, now_);
   EXPECT_EQ(popups.opened, (std::vector<std::string>{a, b}));
 
   // Snooze changes nothing: the next check opens both again. Deleting B from
@@ -326,9 +326,43 @@ TEST_F(EventDetailStore, DueCheckOpensDueTwinsInOrderAndSkipsStaleOnes) {
   popups.user = [&](const std::string& record) {
     if (record == a) store->apply_edit(CEventDetail(b, true, true, now_).remove());
   };
-  run_due_check(*store, popups);
+  run_due_check(*store, popups, now_);
   EXPECT_EQ(popups.opened, (std::vector<std::string>{a}));
   EXPECT_EQ(saved_year(2006), storetest::store_of({twin_of(a), a, twin_of(c), c}));
+}
+
+// Reminders of today's year and of the year before fall due whatever year is
+// shown, and no year is walked twice.
+TEST_F(EventDetailStore, DueCheckWalksTheShownYearThenTodaysAndLastYears) {
+  const std::string jan5 = event("200701051200", "Jan 5", 20160);  // twin 22 Dec 2006 12:00
+  const std::string left = event("200512311200", "Left behind", 15);
+  const std::string shown = event("200801010000", "Shown", 30240);  // twin 11 Dec 2007
+  write_year(2005, {twin_of(left), left});
+  write_year(2006, {twin_of(jan5)});
+  write_year(2007, {jan5, twin_of(shown)});
+  write_year(2008, {shown});
+  struct Case {
+    const char* name;
+    int shown_year;
+    DateTime now;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"2007 shown on 22 December 2006", 2007, {2006, 12, 22, 12, 0}, {jan5, left}},
+      {"2006 shown on 22 December 2006", 2006, {2006, 12, 22, 12, 0}, {jan5, left}},
+      {"2008 shown on 1 January 2008", 2008, {2008, 1, 1, 0, 0}, {shown}},
+      {"2005 shown on 2 January 2007", 2005, {2007, 1, 2, 0, 0}, {left, jan5}},
+      {"2006 shown on 21 December 2006", 2006, {2006, 12, 21, 12, 0}, {left}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    now_ = c.now;
+    auto store = open_store();
+    store->load_year(c.shown_year);
+    PopUps popups;
+    run_due_check(*store, popups, now_);
+    EXPECT_EQ(popups.opened, c.opened);
+  }
 }
 
 }  // namespace
