@@ -64,7 +64,7 @@ int CTWCalendarApp::run(int argc, char** argv) {
   // another start must reach it then too.
   bool finished = false;
   services.store_ready = [&](CEventStore& store, CTWCalendarDlg& main) {
-    editor.bind(store, main);
+    editor.bind(store, main, [&main] { main.check_saved(); });
     QObject::connect(&instance, &SingleInstance::activation_requested, &main,
                      &CTWCalendarDlg::activate_from_outside);
     QObject::connect(&main, &QDialog::finished, &app, [&finished] {

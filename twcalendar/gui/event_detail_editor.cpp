@@ -12,9 +12,10 @@ namespace twcal {
 CEventDetailEditor::CEventDetailEditor(dialogs::Prompter& prompter, Clock clock)
     : messages_(prompter, std::string(kAppName)), clock_(std::move(clock)) {}
 
-void CEventDetailEditor::bind(CEventStore& store, QDialog& main) {
+void CEventDetailEditor::bind(CEventStore& store, QDialog& main, std::function<void()> applied) {
   store_ = &store;
   main_ = &main;
+  applied_ = std::move(applied);
   ended_ = false;
   // The program ends with the main window: dialogs still open are closed
   // and their modal loops left without applying anything. (Before the main
@@ -69,9 +70,13 @@ void CEventDetailEditor::open_event(const std::string& record, bool reminder_mod
   }
   const std::optional<EditResult> result = run(record, true, reminder_mode);
   if (!result || !live()) return;
-  StoreGuard guard(store_->lock());
-  const EditOutcome outcome = store_->apply_edit(*result);
+  EditOutcome outcome;
+  {
+    StoreGuard guard(store_->lock());
+    outcome = store_->apply_edit(*result);
+  }
   if (!outcome.message.empty()) messages_.tell(outcome.message);
+  if (applied_ && live()) applied_();
 }
 
 void CEventDetailEditor::due_check() {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,10 @@ class CEventDetailEditor : public EventEditor {
 
   // The main window and its store, once the store exists. Dialogs open over
   // `main`; once it has finished or is gone nothing opens and no result is
-  // applied any more.
-  void bind(CEventStore& store, QDialog& main);
+  // applied any more. `applied` runs after each result applied to the store,
+  // for the window to report trouble with the year files as it does for its
+  // own edits.
+  void bind(CEventStore& store, QDialog& main, std::function<void()> applied = {});
 
   std::optional<EditResult> open_new(const std::string& record) override;
   // Raises the open dialog on `record` if there is one; otherwise runs a
@@ -42,6 +45,7 @@ class CEventDetailEditor : public EventEditor {
   Clock clock_;
   CEventStore* store_ = nullptr;
   QPointer<QDialog> main_;
+  std::function<void()> applied_;
   bool ended_ = false;
 };
 

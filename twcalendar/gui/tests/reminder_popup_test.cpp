@@ -27,7 +27,7 @@ class PopUpTest : public guitest::DialogTest {
     CalendarServices s = services();
     s.editor = &real_editor_;
     s.store_ready = [this](CEventStore& store, CTWCalendarDlg& main) {
-      real_editor_.bind(store, main);
+      real_editor_.bind(store, main, [&main] { main.check_saved(); });
     };
     s.due_check = [this] {
       ++due_checks_;
@@ -170,6 +170,24 @@ TEST_F(PopUpTest, UpdateMovesTheTwinAndStaleCopiesAreSkipped) {
   EXPECT_EQ(saved_year(2006), storetest::store_of({event("200612251210", "Dentist", 0)}));
   ASSERT_FALSE(prompter_.shown.empty());
   EXPECT_EQ(prompter_.shown.back().text, "The Calendar Entry and Reminder have been Deleted");
+}
+
+TEST_F(PopUpTest, UpdateThatCannotBeSavedIsReported) {
+  write_year(2006, {twin_of(kDentist), kDentist});
+  now_ = {2006, 12, 25, 11, 0};
+  start();
+  std::filesystem::remove_all(dir_ / "utils");  // fails for root too
+  now_ = {2006, 12, 25, 12, 0};
+  when_open([&](CEventDetailDlg& popup) {
+    popup.findChild<QLineEdit*>("1071")->setText("Moved");
+    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: 11:55 has passed
+    press(popup, 1);
+  });
+  real_editor_.due_check();
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].text,
+            "Calendar entries could not be saved to " + year_path(2006).string() + ".");
+  EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Moved"}));  // kept in memory
 }
 
 TEST_F(PopUpTest, AddOpensTheDialogAndSavesIntoTheYearFile) {
