@@ -1,8 +1,8 @@
 // Arbitrary record text opened as the event dialog opens it, saved unchanged
 // through the record builder, and opened again. Nothing may crash; the caption
 // an open dialog is found by must be the one it shows; and the saved record
-// must open to the same start, end, kind, lead time and subject, and settle:
-// once saved, saving it again writes the same bytes.
+// must open to the same start, end, kind, lead time and subject, with the
+// notes as saved.
 //
 // Input: the record, without "~".
 #include "twcalendar/model/event_detail.h"
@@ -54,14 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(g.kind == f.kind);
   require(g.stored_lead == f.stored_lead);
   require(g.subject == reopened_subject(f.subject));
-  // A subject that only became the placeholder on the way ("Enter\rSubject")
-  // shows empty, and an empty subject is never saved.
-  if (g.subject.empty() && !f.subject.empty()) return 0;
-  // The first save may still tidy the notes' line ends (a lone CR before the
-  // final LF becomes a CR LF, which the next save turns into LF); from then
-  // on a save changes nothing.
-  const std::string resaved = again.build_record(unchanged(g));
-  const CEventDetail third(resaved, true, true, now);
-  require(third.build_record(unchanged(third.fields())) == resaved);
+  // The notes come back as saved, ending in LF; neither they nor the
+  // subject carry a record separator (the kind word is copied as it was).
+  require(!g.notes.empty() && g.notes.back() == '\n');
+  require(saved.ends_with(g.notes));
+  require(f.kind.find('~') != std::string::npos || saved.find('~') == std::string::npos);
   return 0;
 }

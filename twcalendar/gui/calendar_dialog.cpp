@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -384,12 +385,17 @@ void CTWCalendarDlg::exit_program() {
 
 void CTWCalendarDlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  // The minimise box. Hiding is left until the window manager has finished
-  // iconifying the window.
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && !shut_down_)
+  if (event->type() != QEvent::WindowStateChange || shut_down_) return;
+  if (isMinimized()) {
+    // The minimise box. Hiding is left until the window manager has finished
+    // iconifying the window.
     QTimer::singleShot(0, this, [this] {
       if (isMinimized() && isVisible()) minimize();
     });
+  } else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) {
+    // Back from the task bar, without an icon: as Restore left it.
+    tray_->model().window_restored();
+  }
 }
 
 // The close box ends the program as Exit does.

@@ -166,11 +166,12 @@ TEST_F(NoTrayTest, StartUpCompletesAndMinimizeIconifies) {
   EXPECT_FALSE(dialog_->isMinimized());
   EXPECT_TRUE(dialog_->isVisible());
 
-  // The minimise box iconifies too.
+  // The minimise box iconifies too, and the task bar brings the window back.
   dialog_->showMinimized();
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return default_position() == 3; }, 5000));
   EXPECT_TRUE(dialog_->isVisible());
-  EXPECT_EQ(default_position(), 3);
+  dialog_->showNormal();
+  EXPECT_EQ(default_position(), 2);
 
   QSignalSpy finished(dialog_.get(), &QDialog::finished);
   std::filesystem::remove(year_path(2006));
