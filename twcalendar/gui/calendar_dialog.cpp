@@ -392,8 +392,10 @@ void CTWCalendarDlg::changeEvent(QEvent* event) {
     QTimer::singleShot(0, this, [this] {
       if (isMinimized() && isVisible()) minimize();
     });
-  } else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) {
-    // Back from the task bar, without an icon: as Restore left it.
+  } else if (isVisible() &&
+             static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) {
+    // Back from the task bar (a window hidden to the icon is not): as
+    // Restore leaves it.
     tray_->model().window_restored();
   }
 }

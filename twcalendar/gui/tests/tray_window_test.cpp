@@ -167,11 +167,14 @@ TEST_F(NoTrayTest, StartUpCompletesAndMinimizeIconifies) {
   EXPECT_TRUE(dialog_->isVisible());
 
   // The minimise box iconifies too, and the task bar brings the window back.
+  // (The platform confirms each state later, so the test waits for the last.)
   dialog_->showMinimized();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return default_position() == 3; }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return dialog_->isMinimized() && default_position() == 3; }, 5000));
   EXPECT_TRUE(dialog_->isVisible());
   dialog_->showNormal();
-  EXPECT_EQ(default_position(), 2);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !dialog_->isMinimized() && default_position() == 2; }, 5000));
 
   QSignalSpy finished(dialog_.get(), &QDialog::finished);
   std::filesystem::remove(year_path(2006));
