@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <cstdlib>
 #include <memory>
@@ -41,6 +42,12 @@ class TrayX11Test : public guitest::DialogTest {
     app_.reset();
   }
 
+  // The window Qt docks into the tray host for the icon.
+  static QWidget* embedded_icon() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->inherits("QSystemTrayIconSys")) return widget;
+    return nullptr;
+  }
   static bool tray_found() {
     return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000);
   }
@@ -69,11 +76,24 @@ TEST_F(TrayX11Test, IconWithItsTipAndMinimizeHidesTheWindow) {
   // Embedded in the tray host, the icon has a place on the screen.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !icon.geometry().isEmpty(); }, 10000));
 
-  dialog_->on_tray_command(kMinimizeCommand);
+  // Clicks on the embedded icon: a right click opens the menu, Minimize
+  // hides the window, and a double click brings it back.
+  QWidget* embedded = embedded_icon();
+  ASSERT_NE(embedded, nullptr);
+  QTest::mouseClick(embedded, Qt::RightButton);
+  QMenu* menu = dialog_->tray().menu();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000));
+  ASSERT_NE(menu->defaultAction(), nullptr);
+  EXPECT_EQ(menu->defaultAction()->text(), "Add Event");
+  for (QAction* action : menu->actions())
+    if (action->text() == "Minimize") action->trigger();
+  menu->hide();
   EXPECT_FALSE(dialog_->isVisible());
-  EXPECT_FALSE(dialog_->windowHandle() && dialog_->windowHandle()->isVisible());
-  dialog_->on_tray_command(kRestoreCommand);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog_->windowHandle()->isExposed(); }, 10000));
+
+  QTest::mouseDClick(embedded, Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.get(), 10000));
+  EXPECT_EQ(dialog_->tray().model().default_position(), 2);
 
   dialog_->on_tray_command(kExitCommand);
   EXPECT_FALSE(icon.isVisible());
