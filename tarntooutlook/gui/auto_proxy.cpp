@@ -16,11 +16,10 @@ automation::ObjectHandle CTarnToOutlookDlgAutoProxy::create(automation::Applicat
 void CTarnToOutlookDlgAutoProxy::register_class(automation::Registry& registry,
                                                 automation::ApplicationLock& lock,
                                                 std::function<QWidget*()> main_window) {
-  registry.register_class(std::string(automation::kProxyProgId),
-                          [&lock, main_window = std::move(main_window)] {
-                            return automation::Created{automation::kOk,
-                                                       create(lock, main_window())};
-                          });
+  registry.register_class(
+      std::string(automation::kProxyProgId), [&lock, main_window = std::move(main_window)] {
+        return automation::Created{automation::kOk, create(lock, main_window())};
+      });
 }
 
 }  // namespace t2o::gui

@@ -64,7 +64,7 @@ inline constexpr int kWatchPeriodMs = 2500;  // timer 1
 struct ReminderDialogServices {
   Clock clock = local_now;
   dialogs::Prompter* prompter = nullptr;
-  platform::WindowTitleLister* lister = nullptr;  // the product watch
+  platform::WindowTitleLister* lister = nullptr;   // the product watch
   const automation::Registry* registry = nullptr;  // where Outlook is created from
   std::filesystem::path request_file{std::string(kRequestFilePath)};
   std::filesystem::path drop_file{std::string(dialogs::kDropFilePath)};

@@ -36,7 +36,8 @@ W* place(W* widget, int control_id, const QRect& where) {
 // moment keeps them.
 QString time_with_seconds() {
   QString format = QLocale().timeFormat(QLocale::ShortFormat);
-  if (!format.contains(QLatin1Char('s'))) format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+  if (!format.contains(QLatin1Char('s')))
+    format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
   return format;
 }
 

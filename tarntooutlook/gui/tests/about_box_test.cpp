@@ -1,11 +1,12 @@
 // The About box and the window-menu command that opens it.
+#include "tarntooutlook/gui/about_box.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include "dialog_fixture.h"
-#include "tarntooutlook/gui/about_box.h"
 
 namespace guitest {
 namespace {

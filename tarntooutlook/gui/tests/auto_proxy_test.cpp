@@ -1,15 +1,16 @@
 // The automation object held by a client: the dialog only hides until the
 // client lets go, whichever of the two goes first.
+#include "tarntooutlook/gui/auto_proxy.h"
+
 #include <QPushButton>
 
 #include "dialog_fixture.h"
-#include "tarntooutlook/gui/auto_proxy.h"
 
 namespace guitest {
 namespace {
 
-using t2o::gui::CTarnToOutlookDlgAutoProxy;
 using reminder_test::request_file;
+using t2o::gui::CTarnToOutlookDlgAutoProxy;
 
 struct CountedLock : t2o::automation::ApplicationLock {
   void lock() override { ++held; }

@@ -19,9 +19,9 @@ using reminder_test::request_file;
 using Strings = std::vector<std::string>;
 namespace id = t2o::gui::id;
 
-constexpr int kContactIds[] = {id::kAddContact, id::kName,  id::kStreet,    id::kCity,
-                               id::kState,      id::kZip,   id::kHomePhone, id::kBusinessPhone,
-                               id::kEmail};
+constexpr int kContactIds[] = {id::kAddContact, id::kName,          id::kStreet,
+                               id::kCity,       id::kState,         id::kZip,
+                               id::kHomePhone,  id::kBusinessPhone, id::kEmail};
 
 QString line_text(QWidget* w) { return static_cast<QLineEdit*>(w)->text(); }
 
@@ -32,16 +32,26 @@ TEST_F(ReminderDialogTest, EveryControlSitsAtItsRectangle) {
     int id, x, y, w, h;
   };
   const Place places[] = {
-      {id::kReminderGroup, 7, 7, 282, 95}, {id::kSubject, 72, 17, 214, 12},
-      {id::kDate, 72, 34, 59, 12},         {id::kTime, 134, 34, 57, 12},
-      {id::kIntervals, 227, 34, 59, 12},   {id::kNotes, 72, 53, 214, 43},
-      {id::kDueText, 16, 102, 73, 12},     {id::kCreate, 157, 105, 59, 14},
-      {id::kMore, 93, 105, 59, 14},        {id::kCancel, 219, 105, 59, 14},
-      {id::kBoundary, 1, 1, 297, 124},     {id::kAddContact, 71, 135, 9, 8},
-      {id::kName, 71, 148, 214, 14},       {id::kStreet, 71, 167, 214, 14},
-      {id::kCity, 71, 186, 128, 14},       {id::kState, 206, 186, 24, 14},
-      {id::kZip, 237, 186, 48, 14},        {id::kHomePhone, 71, 205, 100, 14},
-      {id::kBusinessPhone, 185, 205, 100, 14}, {id::kEmail, 71, 224, 214, 14},
+      {id::kReminderGroup, 7, 7, 282, 95},
+      {id::kSubject, 72, 17, 214, 12},
+      {id::kDate, 72, 34, 59, 12},
+      {id::kTime, 134, 34, 57, 12},
+      {id::kIntervals, 227, 34, 59, 12},
+      {id::kNotes, 72, 53, 214, 43},
+      {id::kDueText, 16, 102, 73, 12},
+      {id::kCreate, 157, 105, 59, 14},
+      {id::kMore, 93, 105, 59, 14},
+      {id::kCancel, 219, 105, 59, 14},
+      {id::kBoundary, 1, 1, 297, 124},
+      {id::kAddContact, 71, 135, 9, 8},
+      {id::kName, 71, 148, 214, 14},
+      {id::kStreet, 71, 167, 214, 14},
+      {id::kCity, 71, 186, 128, 14},
+      {id::kState, 206, 186, 24, 14},
+      {id::kZip, 237, 186, 48, 14},
+      {id::kHomePhone, 71, 205, 100, 14},
+      {id::kBusinessPhone, 185, 205, 100, 14},
+      {id::kEmail, 71, 224, 214, 14},
   };
   for (const Place& p : places) {
     ASSERT_TRUE(control(p.id)) << p.id;
@@ -57,8 +67,9 @@ TEST_F(ReminderDialogTest, TheRequestFillsTheContactFieldsAndMoreSwitchesTheForm
   outlook_.install(registry_);
   open(request_file("1"));
   const std::pair<int, const char*> filled[] = {
-      {id::kName, "Jo Doe"},       {id::kStreet, "1 Main St"},     {id::kCity, "Springfield"},
-      {id::kState, "IL"},          {id::kZip, "62701"},            {id::kEmail, "jo@example.com"},
+      {id::kName, "Jo Doe"},        {id::kStreet, "1 Main St"},
+      {id::kCity, "Springfield"},   {id::kState, "IL"},
+      {id::kZip, "62701"},          {id::kEmail, "jo@example.com"},
       {id::kHomePhone, "555-0100"}, {id::kBusinessPhone, "555-0199"},
   };
   for (const auto& [field, text] : filled) EXPECT_EQ(line_text(control(field)), text) << field;
