@@ -59,7 +59,8 @@ TEST(ReminderToCalendar, TheDialogsRecordReachesTheYearFile) {
   QTest::keyClick(subject, Qt::Key_Return);
   ASSERT_TRUE(dialog.ended());
   ASSERT_EQ(prompter.shown.size(), 1u);
-  EXPECT_EQ(prompter.shown[0].text, "New Calendar entries have been created in your Tarn Calendar.");
+  EXPECT_EQ(prompter.shown[0].text,
+            "New Calendar entries have been created in your Tarn Calendar.");
 
   testsupport::BackgroundProcess calendar(
       {TW_BIN_DIR "/TWCalendar"},

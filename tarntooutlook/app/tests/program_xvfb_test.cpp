@@ -41,9 +41,9 @@ class ReminderProgramTest : public testing::Test {
 
   // The tax product's window, until end_product().
   void show_product() {
-    product_window_ = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{TITLED_WINDOWS, "plain"},
-        std::vector<std::string>{"DISPLAY=" + display_.name()});
+    product_window_ =
+        std::make_unique<BackgroundProcess>(std::vector<std::string>{TITLED_WINDOWS, "plain"},
+                                            std::vector<std::string>{"DISPLAY=" + display_.name()});
     ASSERT_EQ(product_window_->read_line(), "ready");
   }
   void end_product() {

@@ -1,9 +1,10 @@
 // The program's start-up in the test's own process: the ways it ends before
 // any dialog runs.
+#include "tarntooutlook/app/reminder_app.h"
+
 #include <gtest/gtest.h>
 
 #include "dialogs/testing/scripted_prompter.h"
-#include "tarntooutlook/app/reminder_app.h"
 #include "tarntooutlook/tests/reminder_fixture.h"
 
 namespace {
