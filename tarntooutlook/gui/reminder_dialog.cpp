@@ -160,15 +160,7 @@ void CTarnToOutlookDlg::read_controls() {
   form.add_contact = add_contact_->isChecked();
   // Text that names no entry leaves the last chosen one in force.
   form.interval.typed(local_text(intervals_->currentText()));
-  ClientContact& c = form.client;
-  c.name = local_text(name_->text());
-  c.street = local_text(street_->text());
-  c.city = local_text(city_->text());
-  c.state = local_text(state_->text());
-  c.zip = local_text(zip_->text());
-  c.email = local_text(email_->text());
-  c.home_phone = local_text(home_phone_->text());
-  c.business_phone = local_text(business_phone_->text());
+  for (const auto& [edit, field] : client_fields()) form.client.*field = local_text(edit->text());
 }
 
 void CTarnToOutlookDlg::write_controls() {
@@ -178,15 +170,18 @@ void CTarnToOutlookDlg::write_controls() {
   add_contact_->setChecked(form.add_contact);
   intervals_->setCurrentIndex(static_cast<int>(form.interval.position()));
   due_text_->setText(qt_text(form.due_text));
-  const ClientContact& c = form.client;
-  name_->setText(qt_text(c.name));
-  street_->setText(qt_text(c.street));
-  city_->setText(qt_text(c.city));
-  state_->setText(qt_text(c.state));
-  zip_->setText(qt_text(c.zip));
-  email_->setText(qt_text(c.email));
-  home_phone_->setText(qt_text(c.home_phone));
-  business_phone_->setText(qt_text(c.business_phone));
+  for (const auto& [edit, field] : client_fields()) edit->setText(qt_text(form.client.*field));
+}
+
+std::array<CTarnToOutlookDlg::ClientField, 8> CTarnToOutlookDlg::client_fields() const {
+  return {{{name_, &ClientContact::name},
+           {street_, &ClientContact::street},
+           {city_, &ClientContact::city},
+           {state_, &ClientContact::state},
+           {zip_, &ClientContact::zip},
+           {email_, &ClientContact::email},
+           {home_phone_, &ClientContact::home_phone},
+           {business_phone_, &ClientContact::business_phone}}};
 }
 
 }  // namespace t2o::gui

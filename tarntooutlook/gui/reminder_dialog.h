@@ -6,9 +6,12 @@
 #pragma once
 
 #include <QIcon>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "dialogs/drop_file.h"
 #include "dialogs/prompter.h"
@@ -111,6 +114,9 @@ class CTarnToOutlookDlg : public dialogs::CExpandingDialog {
   void on_pickers_changed();
   void read_controls();
   void write_controls();
+  // The contact edits and the request fields they show.
+  using ClientField = std::pair<QLineEdit*, std::string ClientContact::*>;
+  std::array<ClientField, 8> client_fields() const;
 
   ReminderDialogServices services_;
   QIcon icon_;
