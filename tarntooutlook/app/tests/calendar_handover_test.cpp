@@ -65,7 +65,7 @@ TEST(ReminderToCalendar, TheDialogsRecordReachesTheYearFile) {
   testsupport::BackgroundProcess calendar(
       {TW_BIN_DIR "/TWCalendar"},
       {"XDG_RUNTIME_DIR=" + (runtime / "run").string(),
-       "XDG_CONFIG_HOME=" + (runtime / "config").string(), "QT_QPA_PLATFORM=offscreen"});
+       "XDG_CONFIG_HOME=" + (runtime / "config").string(), "QT_QPA_PLATFORM=offscreen", "DISPLAY"});
   const std::string rest =
       "Call client\n200604151000 1440\nBring forms\n\nContact Information:\nJo Doe\n"
       "Phone #: 555-0100 E-Mail: jo@example.com";
