@@ -11,25 +11,39 @@
 #include <sstream>
 
 #include "platform/file_io.h"
+#include "platform/huge_pages.h"
 
 namespace host {
 
+// Reads a whole file straight into `bytes`: one sized read for a regular
+// file, pieces until the end for anything else (a pipe, a device).
 bool read_whole_file(const std::string& path, Bytes& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st {};
+  std::size_t expected = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
   bytes.clear();
-  std::uint8_t piece[65536];
+  std::size_t used = 0;
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(fd, piece, sizeof piece);
+    // One byte more than the size, so that the end is seen in the same pass.
+    if (bytes.size() < used + 1) {
+      const std::size_t size = std::max(expected + 1, 2 * used + 65536);
+      bytes.reserve(size);
+      platform::prefer_huge_pages(bytes.data(), bytes.capacity());
+      bytes.resize(size);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
       break;
     }
-    bytes.insert(bytes.end(), piece, piece + n);
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  bytes.resize(used);
   return ok;
 }
 
@@ -125,19 +139,21 @@ bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& 
   return true;
 }
 
-bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error, FileReader read) {
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error) {
   if (line.value) inputs.value = Bytes(line.value->begin(), line.value->end());
   if (line.value_file) {
     Bytes bytes;
-    if (!read(*line.value_file, bytes)) return error = "cannot read " + *line.value_file, false;
+    if (!read_whole_file(*line.value_file, bytes))
+      return error = "cannot read " + *line.value_file, false;
     inputs.value = std::move(bytes);
   }
   inputs.integer = line.integer;
-  if (line.stream_file && !read(*line.stream_file, inputs.stream))
+  if (line.stream_file && !read_whole_file(*line.stream_file, inputs.stream))
     return error = "cannot read " + *line.stream_file, false;
   if (line.buffer_file) {
     Bytes bytes;
-    if (!read(*line.buffer_file, bytes)) return error = "cannot read " + *line.buffer_file, false;
+    if (!read_whole_file(*line.buffer_file, bytes))
+      return error = "cannot read " + *line.buffer_file, false;
     inputs.buffer = std::move(bytes);
   } else if (line.buffer_capacity) {
     inputs.buffer = Bytes{};

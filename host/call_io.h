@@ -21,10 +21,8 @@ std::string json_array(const std::vector<std::int32_t>& values);
 // The options of the communication add-ons (text, lists, handles, window,
 // stream block); false with a message when a list cannot be read.
 bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error);
-// Every option; `read` reads the input files.
-using FileReader = bool (*)(const std::string& path, Bytes& bytes);
-bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error,
-                  FileReader read = &read_whole_file);
+// Every option, the input files read whole.
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error);
 
 // The keys after "leaked", each only when the call has something for it.
 std::string json_extras(const CallOutcome& outcome);

@@ -1,7 +1,6 @@
 // tarnhost: runs subroutines of an add-on library from a shell, through the
 // substitute host, and prints what each call did as one JSON line.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,41 +20,8 @@
 #include "host/script_run.h"
 #include "host/tarnhost_options.h"
 #include "platform/file_io.h"
-#include "platform/huge_pages.h"
 
 namespace {
-
-// Reads a whole file straight into `bytes`: one sized read for a regular
-// file, pieces until the end for anything else (a pipe, a device).
-bool read_file(const std::string& path, host::Bytes& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  std::size_t expected = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
-  bytes.clear();
-  std::size_t used = 0;
-  bool ok = true;
-  for (;;) {
-    // One byte more than the size, so that the end is seen in the same pass.
-    if (bytes.size() < used + 1) {
-      const std::size_t size = std::max(expected + 1, 2 * used + 65536);
-      bytes.reserve(size);
-      platform::prefer_huge_pages(bytes.data(), bytes.capacity());
-      bytes.resize(size);
-    }
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    used += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(used);
-  return ok;
-}
 
 // --out: a call's results go to the file as they come, in large writes.
 // The file is created at the first write, or after the call when nothing
@@ -151,7 +117,7 @@ int main(int argc, char** argv) {
   for (const auto& line : command.calls) {
     host::CallInputs inputs;
     std::string error;
-    if (!host::prepare_call(line, inputs, error, &read_file)) return fail(error);
+    if (!host::prepare_call(line, inputs, error)) return fail(error);
     Discard discard;
     std::optional<OutFile> out;
     if (line.out_file) out.emplace(*line.out_file);

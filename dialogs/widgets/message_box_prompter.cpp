@@ -1,21 +1,15 @@
 #include "dialogs/widgets/message_box_prompter.h"
 
 #include <QMessageBox>
-#include <QString>
+
+#include "dialogs/widgets/qt_text.h"
 
 namespace dialogs {
-namespace {
-
-QString to_qt(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 PromptAnswer MessageBoxPrompter::show(const Prompt& prompt) {
   QMessageBox box(parent_);
-  box.setWindowTitle(to_qt(prompt.caption));
-  box.setText(to_qt(prompt.text));
+  box.setWindowTitle(qt_text(prompt.caption));
+  box.setText(qt_text(prompt.text));
   box.setIcon(prompt.icon == PromptIcon::stop ? QMessageBox::Critical : QMessageBox::NoIcon);
   if (prompt.buttons == PromptButtons::yes_no) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

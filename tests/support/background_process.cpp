@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/process.h"
 
@@ -91,6 +92,23 @@ int BackgroundProcess::wait() {
       break;
   }
   return reaped_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+std::optional<int> BackgroundProcess::wait_for(int limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (!reaped_) {
+    const pid_t done = waitpid(pid_, &status_, WNOHANG);
+    if (done == pid_) {
+      reaped_ = true;
+    } else if (done < 0 && errno != EINTR) {
+      return -1;
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      return std::nullopt;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
 void BackgroundProcess::kill_now() {

@@ -28,6 +28,9 @@ class BackgroundProcess {
   void close_input();
   // The exit code, or -1 when the child was killed by a signal.
   int wait();
+  // wait() for at most `limit_ms` (a guard, not a measurement): empty while
+  // the child still runs.
+  std::optional<int> wait_for(int limit_ms);
   void kill_now();
   pid_t pid() const { return pid_; }
 
