@@ -1,19 +1,17 @@
-// Conversions between the calendar's texts and Qt's: records and captions
-// carry text in the locale's encoding, and controls are found by their id.
+// The calendar's controls are found by their id; its texts cross to Qt in
+// the locale's encoding, as for every dialog program.
 #pragma once
 
 #include <QString>
-#include <string>
-#include <string_view>
+
+#include "dialogs/widgets/qt_text.h"
 
 namespace twcal {
 
 inline QString id_name(int id) { return QString::number(id); }
 
-inline QString qt_text(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-inline std::string record_text(const QString& text) { return text.toLocal8Bit().toStdString(); }
+using dialogs::qt_text;
+// Widget text as the bytes a record holds.
+inline std::string record_text(const QString& text) { return dialogs::local_text(text); }
 
 }  // namespace twcal
