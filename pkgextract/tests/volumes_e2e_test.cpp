@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "pkgextract/tests/interactive_process.h"
 #include "pkgextract/tests/pkgx_fixture.h"
+#include "tests/support/background_process.h"
 
 namespace pkgx::testing {
 namespace {
@@ -42,29 +42,29 @@ class PkgxVolumes : public PkgxTest {
 
 TEST_F(PkgxVolumes, DiskChangeWithWrongMissingAndBadDisksOnTheWay) {
   testsupport::ScopedCurrentDir in_scratch(dir_.path());
-  InteractiveProcess child(extract_command());
+  testsupport::BackgroundProcess child(extract_command());
   const std::string name = (dir_ / "pkg").string();
-  ASSERT_TRUE(child.wait_for("End volume 1  Insert next disk of package:: " + name + kPrompt));
+  ASSERT_TRUE(child.wait_for_text("End volume 1  Insert next disk of package:: " + name + kPrompt));
 
   put("pkg", volumes_[2]);  // the third disk instead of the second
   child.send("\r");
-  ASSERT_TRUE(child.wait_for("Insert sequence: vol 2: " + name + kPrompt));
+  ASSERT_TRUE(child.wait_for_text("Insert sequence: vol 2: " + name + kPrompt));
 
   std::filesystem::remove(dir_ / "pkg");
   child.send("\n");
-  ASSERT_TRUE(child.wait_for("Unable to find: vol 2: " + name + kPrompt));
+  ASSERT_TRUE(child.wait_for_text("Unable to find: vol 2: " + name + kPrompt));
 
   put("pkg", "not a volume at all");
   child.send("x\r");  // other keys are passed over
-  ASSERT_TRUE(child.wait_for("Bad disk header: vol 2: " + name + kPrompt));
+  ASSERT_TRUE(child.wait_for_text("Bad disk header: vol 2: " + name + kPrompt));
 
   put("pkg", volumes_[1]);
   child.send("\r");
-  ASSERT_TRUE(child.wait_for("End volume 2  Insert next disk of package:: " + name + kPrompt));
+  ASSERT_TRUE(child.wait_for_text("End volume 2  Insert next disk of package:: " + name + kPrompt));
 
   put("pkg", volumes_[2]);
   child.send("\r");
-  EXPECT_EQ(child.wait_exit(), 0) << child.output();
+  EXPECT_EQ(child.finish(), 0) << child.output();
   for (const auto& f : files_) EXPECT_EQ(get("out/" + f.name), f.contents) << f.name;
   // The last volume ends the run without a further prompt.
   EXPECT_EQ(child.output().find("End volume 3"), std::string::npos);

@@ -50,6 +50,27 @@ BackgroundProcess::~BackgroundProcess() {
   if (out_ >= 0) close(out_);
 }
 
+bool BackgroundProcess::read_more(int limit_ms) {
+  for (;;) {
+    if (out_ < 0) return false;
+    pollfd fd{out_, POLLIN, 0};
+    const int ready = poll(&fd, 1, limit_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char chunk[4096];
+    const ssize_t got = read(out_, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    buffered_.append(chunk, static_cast<std::size_t>(got));
+    output_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
 std::optional<std::string> BackgroundProcess::read_line(int limit_seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
   for (;;) {
@@ -59,29 +80,37 @@ std::optional<std::string> BackgroundProcess::read_line(int limit_seconds) {
       buffered_.erase(0, lf + 1);
       return line;
     }
-    if (out_ < 0) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    pollfd fd{out_, POLLIN, 0};
-    const int ready = poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return std::nullopt;
-    char chunk[4096];
-    const ssize_t got = read(out_, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      close(out_);
-      out_ = -1;
-      continue;
-    }
-    buffered_.append(chunk, static_cast<std::size_t>(got));
+    if (left.count() <= 0 || !read_more(static_cast<int>(left.count()))) return std::nullopt;
   }
+}
+
+bool BackgroundProcess::wait_for_text(const std::string& text, int occurrence) {
+  for (;;) {
+    int found = 0;
+    for (auto at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1))
+      ++found;
+    if (found >= occurrence) return true;
+    if (!read_more(20000)) return false;
+  }
+}
+
+void BackgroundProcess::send(const std::string& input) {
+  if (in_ < 0 || write(in_, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    throw std::runtime_error("cannot write to the child's input");
 }
 
 void BackgroundProcess::close_input() {
   if (in_ >= 0) close(in_);
   in_ = -1;
+}
+
+int BackgroundProcess::finish() {
+  close_input();
+  while (read_more(20000)) {
+  }
+  return wait();
 }
 
 int BackgroundProcess::wait() {
