@@ -110,8 +110,9 @@ Outcome session(const std::vector<linktest::File>& client_files,
   std::vector<Bytes> buffers(20, Bytes(link::kChunkBytes));
   std::uint8_t* chunks[20];
   for (int i = 0; i < 20; ++i) chunks[i] = buffers[static_cast<std::size_t>(i)].data();
-  Bytes value(kIdentity.begin(), kIdentity.end());
-  value.insert(value.end(), link::kLoginMarker, link::kLoginMarker + 8);
+  Bytes value(14);
+  std::copy(kIdentity.begin(), kIdentity.end(), value.begin());
+  std::copy_n(link::kLoginMarker, 8, value.begin() + 6);
   EXPECT_TRUE(core.begin_session(value, chunks, schedule.data()));
 
   std::map<int, Bytes> partial;
