@@ -12,9 +12,10 @@ void run(const SessionKey& key, const std::uint8_t* in, std::uint8_t* out, std::
          int encrypt) {
   if (n == 0) return;
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> c(EVP_CIPHER_CTX_new(),
-                                                                     &EVP_CIPHER_CTX_free);
+                                                                    &EVP_CIPHER_CTX_free);
   int written = 0;
-  if (!c || EVP_CipherInit_ex(c.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt) != 1 ||
+  if (!c ||
+      EVP_CipherInit_ex(c.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt) != 1 ||
       EVP_CIPHER_CTX_set_padding(c.get(), 0) != 1 ||
       EVP_CipherUpdate(c.get(), out, &written, in, static_cast<int>(n)) != 1 ||
       static_cast<std::size_t>(written) != n)

@@ -16,7 +16,8 @@ void FaultyOutput::send(const Bytes& frame) {
     out_.insert(out_.end(), wrong.begin(), wrong.end());
   }
   if (static_cast<long>(n) == f_.cut_frame) {
-    out_.insert(out_.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2));
+    out_.insert(out_.end(), frame.begin(),
+                frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2));
     closing_ = true;
     return;
   }

@@ -9,18 +9,18 @@
 namespace transfer_peer {
 
 struct Faults {
-  long drop_after = 0;        // close once this many frames came in (0: never)
-  long cut_frame = 0;         // send only half of this outgoing frame, then close
-  int corrupt_every = 0;      // one byte of every n-th outgoing frame flipped
-  int garbage_every = 0;      // stray bytes and false frame starts after every n-th frame
-  int hold_every = 0;         // hold after every n-th frame, released after the next
-  int foreign_every = 0;      // a well-checked frame for slot 10-15 after every n-th
-  int drop_data_every = 0;    // every n-th data frame lost, going out and coming in
+  long drop_after = 0;          // close once this many frames came in (0: never)
+  long cut_frame = 0;           // send only half of this outgoing frame, then close
+  int corrupt_every = 0;        // one byte of every n-th outgoing frame flipped
+  int garbage_every = 0;        // stray bytes and false frame starts after every n-th frame
+  int hold_every = 0;           // hold after every n-th frame, released after the next
+  int foreign_every = 0;        // a well-checked frame for slot 10-15 after every n-th
+  int drop_data_every = 0;      // every n-th data frame lost, going out and coming in
   bool wrong_sequence = false;  // every answer preceded by one with a wrong sequence
   bool repeat_header = false;   // each accepted chunk's header sent once more
   bool no_login_answer = false;
-  long stall_after = 0;       // stop reading and answering once this many frames came in
-  int stall_seconds = 0;      // for this long; 0: for good
+  long stall_after = 0;   // stop reading and answering once this many frames came in
+  int stall_seconds = 0;  // for this long; 0: for good
 };
 
 // Applies the outgoing faults to each frame on its way to the connection.
@@ -45,6 +45,8 @@ class FaultyOutput {
 };
 
 // Whether the n-th (1-based) event of a kind every `every` is hit.
-inline bool hits(std::size_t n, long every) { return every > 0 && n % static_cast<std::size_t>(every) == 0; }
+inline bool hits(std::size_t n, long every) {
+  return every > 0 && n % static_cast<std::size_t>(every) == 0;
+}
 
 }  // namespace transfer_peer

@@ -7,7 +7,8 @@ namespace transfer_peer {
 namespace {
 
 Bytes answer(int type, int sequence, int slot, const chunks::Map* missing = nullptr) {
-  if (missing == nullptr) return wire::frame(wire::control_byte(type, sequence), wire::lengths_byte(0, slot));
+  if (missing == nullptr)
+    return wire::frame(wire::control_byte(type, sequence), wire::lengths_byte(0, slot));
   return wire::frame(wire::control_byte(type, sequence), wire::lengths_byte(1, slot),
                      Bytes(missing->begin(), missing->end()));
 }
@@ -25,7 +26,8 @@ void FileReceiver::on_header(int index, int sequence, const Bytes& payload,
   if (payload.size() < 12) return;
   Slot& slot = slots_[static_cast<std::size_t>(index)];
   std::uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) word |= std::uint32_t{payload[static_cast<std::size_t>(i)]} << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    word |= std::uint32_t{payload[static_cast<std::size_t>(i)]} << (8 * i);
   const std::uint32_t bytes = chunks::bytes_in(chunks::size_of(word), slot.chunk);
   if (!slot.receiving) {
     if (sequence == slot.sequence) {
@@ -69,7 +71,8 @@ void FileReceiver::store_chunk(int index, Slot& slot, std::uint32_t word, const 
     slot.part = folder_ / (".slot" + std::to_string(index) + ".part");
     slot.out.open(slot.part, std::ios::binary | std::ios::trunc);
   }
-  slot.out.write(reinterpret_cast<const char*>(slot.buffer.data()), chunks::bytes_in(size, slot.chunk));
+  slot.out.write(reinterpret_cast<const char*>(slot.buffer.data()),
+                 chunks::bytes_in(size, slot.chunk));
   slot.receiving = false;
   ++chunks_accepted_;
   if (!last) {
@@ -77,7 +80,8 @@ void FileReceiver::store_chunk(int index, Slot& slot, std::uint32_t word, const 
     return;
   }
   slot.out.close();
-  const std::filesystem::path to = free_name(safe_name(name) ? name : "slot" + std::to_string(index));
+  const std::filesystem::path to =
+      free_name(safe_name(name) ? name : "slot" + std::to_string(index));
   std::filesystem::rename(slot.part, to);
   files_.push_back({to.filename().string(), std::filesystem::file_size(to), sha256_of_file(to)});
   slot.chunk = 0;
@@ -85,7 +89,8 @@ void FileReceiver::store_chunk(int index, Slot& slot, std::uint32_t word, const 
 
 std::filesystem::path FileReceiver::free_name(const std::string& wanted) const {
   std::filesystem::path to = folder_ / wanted;
-  for (int n = 1; std::filesystem::exists(to); ++n) to = folder_ / (wanted + "." + std::to_string(n));
+  for (int n = 1; std::filesystem::exists(to); ++n)
+    to = folder_ / (wanted + "." + std::to_string(n));
   return to;
 }
 

@@ -5,7 +5,8 @@
 
 namespace transfer_peer {
 
-FileSender::FileSender(const std::filesystem::path& folder, const SessionKey& key, bool repeat_header)
+FileSender::FileSender(const std::filesystem::path& folder, const SessionKey& key,
+                       bool repeat_header)
     : key_(key), repeat_header_(repeat_header) {
   if (folder.empty()) return;
   for (const auto& e : std::filesystem::directory_iterator(folder))

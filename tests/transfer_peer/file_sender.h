@@ -44,7 +44,7 @@ class FileSender {
   enum class State { kIdle, kBlocks, kWaiting };
   struct Slot {
     State state = State::kIdle;
-    int sequence = 1;  // the client's receive slots start at 0
+    int sequence = 1;      // the client's receive slots start at 0
     std::size_t file = 0;  // index into files_
     std::filesystem::path path;
     std::uint32_t chunk = 0;

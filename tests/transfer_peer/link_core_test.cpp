@@ -38,7 +38,9 @@ struct RealClock final : link::LinkEnvironment {
                                           .count());
   }
   // A tight loop, not a script: the core is not held back by its polls.
-  void sleep(std::uint32_t) override { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+  void sleep(std::uint32_t) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   void encrypt(const std::uint8_t* in, const std::uint32_t* schedule, std::uint8_t* out) override {
     blockio::Aes128::encrypt(view(schedule), {in, 16}, {out, 16});
   }
@@ -95,8 +97,8 @@ Outcome session(const std::vector<linktest::File>& client_files,
   int socket = -1;
   EXPECT_EQ(comwire::net::open_connection(address, peer.port(), socket), 0);
   comwire::SocketChannel login_channel(socket);
-  const auto login = comwire::run_login(login_channel, kIdentity, account.password,
-                                        &comwire::system_random);
+  const auto login =
+      comwire::run_login(login_channel, kIdentity, account.password, &comwire::system_random);
   EXPECT_EQ(login.code, 0);
   blockio::Aes128::Schedule schedule;
   blockio::Aes128::expand_key(login.key, schedule);
@@ -106,7 +108,8 @@ Outcome session(const std::vector<linktest::File>& client_files,
   out.client_files.files = client_files;
   auto context = std::make_unique<link::Context>();
   link::prepare_context(*context, clock.now());
-  link::Link core(*context, link::LinkPorts{channel, clock, out.client_files, &linktest::crc_register});
+  link::Link core(*context,
+                  link::LinkPorts{channel, clock, out.client_files, &linktest::crc_register});
   std::vector<Bytes> buffers(20, Bytes(link::kChunkBytes));
   std::uint8_t* chunks[20];
   for (int i = 0; i < 20; ++i) chunks[i] = buffers[static_cast<std::size_t>(i)].data();
@@ -128,7 +131,8 @@ Outcome session(const std::vector<linktest::File>& client_files,
         const auto chunk = core.chunk_of(k);
         partial[k].insert(partial[k].end(), chunk.begin(), chunk.end());
         if (slot.header_word & link::kLastChunkBit) {
-          out.client_received[std::string(slot.name, strnlen(slot.name, 8))] = std::move(partial[k]);
+          out.client_received[std::string(slot.name, strnlen(slot.name, 8))] =
+              std::move(partial[k]);
           partial.erase(k);
         }
         EXPECT_TRUE(core.accept(k));
@@ -145,15 +149,21 @@ Outcome session(const std::vector<linktest::File>& client_files,
 }
 
 std::vector<linktest::File> client_files() {
-  return {{"out/seventy.bin", random_bytes(70000, 1)},  {"out\\plus10.bin", random_bytes(70010, 2)},
-          {"exact64k.bin", random_bytes(65536, 3)},      {"out/empty.txt", {}},
-          {"out/large.bin", random_bytes(4194304 + 4000, 4)}, {"out/one", {7}},
-          {"out/r241.bin", random_bytes(241, 5)},        {"out/r255.bin", random_bytes(32768 + 255, 6)}};
+  return {{"out/seventy.bin", random_bytes(70000, 1)},
+          {"out\\plus10.bin", random_bytes(70010, 2)},
+          {"exact64k.bin", random_bytes(65536, 3)},
+          {"out/empty.txt", {}},
+          {"out/large.bin", random_bytes(4194304 + 4000, 4)},
+          {"out/one", {7}},
+          {"out/r241.bin", random_bytes(241, 5)},
+          {"out/r255.bin", random_bytes(32768 + 255, 6)}};
 }
 
 std::map<std::string, Bytes> peer_files() {
-  return {{"alpha.dat", random_bytes(70000, 11)}, {"bravo.dat", random_bytes(5 * 1048576, 12)},
-          {"charlie", random_bytes(100, 13)},     {"delta.dat", random_bytes(32768, 14)},
+  return {{"alpha.dat", random_bytes(70000, 11)},
+          {"bravo.dat", random_bytes(5 * 1048576, 12)},
+          {"charlie", random_bytes(100, 13)},
+          {"delta.dat", random_bytes(32768, 14)},
           {"echo.dat", random_bytes(33000, 15)}};
 }
 
@@ -174,8 +184,7 @@ void expect_all_moved(const Outcome& out, const std::vector<linktest::File>& sen
     ASSERT_TRUE(out.client_received.count(shown)) << shown;
     EXPECT_TRUE(out.client_received.at(shown) == data) << shown;
   }
-  for (const auto& f : out.peer.received)
-    EXPECT_EQ(f.sha256.size(), 64u) << f.name;
+  for (const auto& f : out.peer.received) EXPECT_EQ(f.sha256.size(), 64u) << f.name;
 }
 
 TEST(PeerAgainstLinkCore, FilesBothWays) {

@@ -42,8 +42,7 @@ class Session {
 
  private:
   bool stalled(std::uint64_t now) const {
-    return stall_started_ && (o_.faults.stall_seconds == 0 ||
-                              now < stall_until_);
+    return stall_started_ && (o_.faults.stall_seconds == 0 || now < stall_until_);
   }
   bool read_some(std::uint64_t now);
   void handle(const wire::Frame& f);
@@ -92,7 +91,8 @@ LinkReport Session::run() {
       if (!read_some(now)) break;
       last_heard = now;
     }
-    if (o_.faults.drop_after > 0 && static_cast<long>(scanner_.good_frames()) >= o_.faults.drop_after) {
+    if (o_.faults.drop_after > 0 &&
+        static_cast<long>(scanner_.good_frames()) >= o_.faults.drop_after) {
       report_.end = "dropped by the peer";
       break;
     }
@@ -182,15 +182,17 @@ void Session::on_control(const wire::Frame& f) {
   if (!logged_in_ || o_.faults.no_login_answer) return;
   if (!o_.status_once) send_status();
   if (f.slot() == wire::kAllSentBeat && working_ && sender_.all_accepted()) {
-    out_.send(wire::frame(wire::control_byte(wire::kControl, 0),
-                          wire::lengths_byte(0, wire::kFinished)));
+    out_.send(
+        wire::frame(wire::control_byte(wire::kControl, 0), wire::lengths_byte(0, wire::kFinished)));
     report_.finished = true;
   }
 }
 
 void Session::send_status() {
   Bytes payload(16, 0);
-  for (int i = 0; i < 4; ++i) payload[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(o_.status_value >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    payload[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(o_.status_value >> (24 - 8 * i));
   payload[4] = static_cast<std::uint8_t>(o_.status_letter);
   out_.send(wire::frame(wire::control_byte(wire::kControl, 0), wire::lengths_byte(1, wire::kStatus),
                         payload));

@@ -17,7 +17,7 @@ namespace transfer_peer {
 struct LinkOptions {
   char status_letter = 'L';
   std::uint32_t status_value = 10;
-  bool status_once = false;  // answer the login only, not the heartbeats
+  bool status_once = false;           // answer the login only, not the heartbeats
   std::filesystem::path send_dir;     // empty: nothing to send
   std::filesystem::path receive_dir;  // must exist
   Faults faults;

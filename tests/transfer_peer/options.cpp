@@ -29,9 +29,9 @@ long number(const std::string& text) {
 
 Behaviour handshake_fault(const std::string& name) {
   static const std::map<std::string, std::pair<Injection, int>> kinds = {
-      {"bad-salt", {Injection::kBadCheck, 0}},   {"bad-b", {Injection::kBadCheck, 1}},
-      {"bad-proof", {Injection::kBadCheck, 2}},  {"zero-b", {Injection::kZeroB, 0}},
-      {"split-b", {Injection::kSplitB, 1}},      {"wrong-proof", {Injection::kWrongProof, 2}},
+      {"bad-salt", {Injection::kBadCheck, 0}},  {"bad-b", {Injection::kBadCheck, 1}},
+      {"bad-proof", {Injection::kBadCheck, 2}}, {"zero-b", {Injection::kZeroB, 0}},
+      {"split-b", {Injection::kSplitB, 1}},     {"wrong-proof", {Injection::kWrongProof, 2}},
       {"silent", {Injection::kSilent, 0}},
   };
   const auto k = kinds.find(name);
@@ -80,7 +80,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       {"--receive-dir", [&](const std::string& v) { o.link.receive_dir = v; }},
       {"--report", [&](const std::string& v) { o.report = v; }},
       {"--sessions", [&](const std::string& v) { o.sessions = static_cast<int>(number(v)); }},
-      {"--idle-seconds", [&](const std::string& v) { o.link.idle_seconds = static_cast<int>(number(v)); }},
+      {"--idle-seconds",
+       [&](const std::string& v) { o.link.idle_seconds = static_cast<int>(number(v)); }},
       {"--status",
        [&](const std::string& v) {
          if (v.empty()) throw std::invalid_argument(v);
@@ -89,10 +90,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
        }},
       {"--drop-after", [&](const std::string& v) { f.drop_after = number(v); }},
       {"--cut-frame", [&](const std::string& v) { f.cut_frame = number(v); }},
-      {"--corrupt-every", [&](const std::string& v) { f.corrupt_every = static_cast<int>(number(v)); }},
-      {"--garbage-every", [&](const std::string& v) { f.garbage_every = static_cast<int>(number(v)); }},
+      {"--corrupt-every",
+       [&](const std::string& v) { f.corrupt_every = static_cast<int>(number(v)); }},
+      {"--garbage-every",
+       [&](const std::string& v) { f.garbage_every = static_cast<int>(number(v)); }},
       {"--hold-every", [&](const std::string& v) { f.hold_every = static_cast<int>(number(v)); }},
-      {"--foreign-every", [&](const std::string& v) { f.foreign_every = static_cast<int>(number(v)); }},
+      {"--foreign-every",
+       [&](const std::string& v) { f.foreign_every = static_cast<int>(number(v)); }},
       {"--drop-data-every",
        [&](const std::string& v) { f.drop_data_every = static_cast<int>(number(v)); }},
       {"--stall",

@@ -26,11 +26,11 @@ inline constexpr int kAccepted = 2;
 inline constexpr int kControl = 3;
 
 // Sub-codes of control frames, in the slot nibble.
-inline constexpr int kLogin = 0;          // client
-inline constexpr int kAllSentBeat = 1;    // client
-inline constexpr int kWorkingBeat = 2;    // client
-inline constexpr int kStatus = 0;         // server
-inline constexpr int kFinished = 1;       // server
+inline constexpr int kLogin = 0;        // client
+inline constexpr int kAllSentBeat = 1;  // client
+inline constexpr int kWorkingBeat = 2;  // client
+inline constexpr int kStatus = 0;       // server
+inline constexpr int kFinished = 1;     // server
 
 inline constexpr std::uint32_t kSeed = 0x6A5798DFu;
 inline constexpr std::size_t kBlock = 256;
@@ -71,7 +71,9 @@ struct Frame {
 // byte, so the next real frame is still found.
 class Scanner {
  public:
-  void feed(const std::uint8_t* data, std::size_t n) { buffer_.insert(buffer_.end(), data, data + n); }
+  void feed(const std::uint8_t* data, std::size_t n) {
+    buffer_.insert(buffer_.end(), data, data + n);
+  }
   // The next frame, or false when the bytes so far hold no more.
   bool next(Frame& out);
 

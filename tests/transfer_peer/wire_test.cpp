@@ -1,13 +1,14 @@
 // The server's frames against bytes worked out by hand (the check values
 // with an independent CRC-32), the client's frames against the same bytes,
 // the chunk header words, and the server's scanner on a stream with faults.
+#include "tests/transfer_peer/wire.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "comwire/link/frame.h"
 #include "tests/transfer_peer/chunks.h"
-#include "tests/transfer_peer/wire.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST(PeerFrames, MatchHandComputedBytes) {
     EXPECT_EQ(f[0], 0x0E);
     EXPECT_EQ(f[1], 0x16);
     EXPECT_EQ(check_of(f), c.check) << c.name;
-    EXPECT_EQ(0, std::memcmp(f.data() + 4, c.payload.data(), std::min(c.payload.size(), c.size - 8)))
+    EXPECT_EQ(0,
+              std::memcmp(f.data() + 4, c.payload.data(), std::min(c.payload.size(), c.size - 8)))
         << c.name;
 
     // The client finishes the same frame to the same bytes.
@@ -103,8 +105,8 @@ TEST(PeerFrames, ScannerSkipsWhatFailsAndFindsTheNextFrame) {
     c[9] ^= 1;
     return c;
   }();
-  const Bytes foreign = wire::frame(0x27, 0x0C);  // slot 12
-  const Bytes noise = {0x41, 0x0E};                          // a stray escape
+  const Bytes foreign = wire::frame(0x27, 0x0C);               // slot 12
+  const Bytes noise = {0x41, 0x0E};                            // a stray escape
   const Bytes signals = {0x0E, 0x11, 0x0E, 0x16, 0x80, 0x03};  // hold, a false start
   Bytes stream;
   for (const Bytes* part : {&noise, &corrupted, &foreign, &good, &signals, &good})
