@@ -43,8 +43,8 @@ OwnNetwork own_network(const std::string& test_filter, ProcessResult& inside, st
     return OwnNetwork::kUnavailable;
   }
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  inside = run_process({"/usr/bin/env", "unshare", "--user", "--map-root-user", "--net",
-                        "env", std::string(kMarker) + "=1", self, "--gtest_filter=" + test_filter});
+  inside = run_process({"/usr/bin/env", "unshare", "--user", "--map-root-user", "--net", "env",
+                        std::string(kMarker) + "=1", self, "--gtest_filter=" + test_filter});
   if (inside.exit_code != 0 && inside.out.find("[ RUN") == std::string::npos) {
     reason = "not root, and no user namespace for a rerun: " + inside.err;
     return OwnNetwork::kUnavailable;
