@@ -125,7 +125,7 @@ Outcome session(const std::vector<linktest::File>& client_files,
     out.state = core.poll();
     if (out.state == link::kStateFinished || (out.state >= 10 && out.state <= 50)) break;
     for (int k = 0; k < 20; ++k) {
-      for (int again = 0; again < (k < 10 ? 4 : 1); ++again) core.step_slot(k, text);
+      for (int again = 0; again < (k < 10 ? 16 : 1); ++again) core.step_slot(k, text);
       const link::SlotRecord& slot = context->records[k];
       if (k >= 10 && slot.state == link::kWaiting) {
         const auto chunk = core.chunk_of(k);

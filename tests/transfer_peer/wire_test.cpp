@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "comwire/link/frame.h"
 #include "tests/transfer_peer/chunks.h"
@@ -60,15 +60,15 @@ TEST(PeerFrames, MatchHandComputedBytes) {
     EXPECT_EQ(f[0], 0x0E);
     EXPECT_EQ(f[1], 0x16);
     EXPECT_EQ(check_of(f), c.check) << c.name;
-    EXPECT_EQ(0,
-              std::memcmp(f.data() + 4, c.payload.data(), std::min(c.payload.size(), c.size - 8)))
+    const std::size_t carried = std::min(c.payload.size(), c.size - 8);
+    EXPECT_TRUE(std::equal(c.payload.begin(), c.payload.begin() + carried, f.begin() + 4))
         << c.name;
 
     // The client finishes the same frame to the same bytes.
     std::uint8_t client[comwire::link::kMaxFrame] = {};
     client[2] = c.control;
     client[3] = c.lengths;
-    std::memcpy(client + 4, c.payload.data(), std::min(c.payload.size(), c.size - 8));
+    std::copy_n(c.payload.begin(), carried, client + 4);
     ASSERT_EQ(comwire::link::finish_frame(client, &client_crc), c.size) << c.name;
     EXPECT_EQ(Bytes(client, client + c.size), f) << c.name;
   }
