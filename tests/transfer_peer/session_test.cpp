@@ -5,14 +5,16 @@
 // row (the ones that wait out the client's 25-second silence or the
 // script's one minute without a login answer).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "tests/support/background_process.h"
-#include "tests/support/own_network.h"
+#include "tests/support/privileged_port.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch_dir.h"
 
@@ -73,35 +75,40 @@ FileSet without_empty(FileSet set) {
   return set;
 }
 
-// One row: the peer on `address`:443, the script against it, then what is
-// where afterwards.
-void run_row(const Row& row, const std::string& address) {
-  SCOPED_TRACE(row.name + " on " + address);
+// The peer on port 443 of a loopback address 127.X.17.`host`, with X
+// chosen by the process and moved on when another run on the machine holds
+// that address already.
+std::unique_ptr<testsupport::BackgroundProcess> start_peer(const Row& row, const fs::path& dir,
+                                                           int host, std::string& address) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    address = "127." + std::to_string(20 + (::getpid() + 37 * attempt) % 200) + ".17." +
+              std::to_string(host);
+    std::vector<std::string> argv = {kPeer,    "--listen",   address + ":443", "--identity",
+                                     "ABCDEF", "--password", kPassword};
+    for (const char* d :
+         {"--send-dir", "served", "--receive-dir", "received", "--report", "report.json"})
+      argv.push_back(d[0] == '-' ? std::string(d) : (dir / d).string());
+    argv.insert(argv.end(), row.peer_args.begin(), row.peer_args.end());
+    auto peer = std::make_unique<testsupport::BackgroundProcess>(argv);
+    if (peer->read_line().value_or("") == "port 443") return peer;
+  }
+  return nullptr;
+}
+
+// One row: the peer, the script against it, then what is where afterwards.
+void run_row(const Row& row, int host) {
+  SCOPED_TRACE(row.name);
   testsupport::ScratchDir dir;
   for (const char* sub : {"outbox", "inbox", "served", "received"})
     fs::create_directories(dir / sub);
   for (const auto& [name, data] : row.outbox) testsupport::write_file(dir / "outbox" / name, data);
   for (const auto& [name, data] : row.server) testsupport::write_file(dir / "served" / name, data);
+  std::string address;
+  const auto peer_process = start_peer(row, dir.path(), host, address);
+  ASSERT_TRUE(peer_process) << "no loopback address to listen on";
+  testsupport::BackgroundProcess& peer = *peer_process;
 
-  std::vector<std::string> peer_argv = {kPeer,
-                                        "--listen",
-                                        address + ":443",
-                                        "--identity",
-                                        "ABCDEF",
-                                        "--password",
-                                        kPassword,
-                                        "--send-dir",
-                                        (dir / "served").string(),
-                                        "--receive-dir",
-                                        (dir / "received").string(),
-                                        "--report",
-                                        (dir / "report.json").string()};
-  peer_argv.insert(peer_argv.end(), row.peer_args.begin(), row.peer_args.end());
-  testsupport::BackgroundProcess peer(peer_argv);
-  const auto listening = peer.read_line();
-  ASSERT_EQ(listening.value_or("nothing"), "port 443");
-
-  std::vector<std::string> script = {"timeout",
+  std::vector<std::string> script = {"/usr/bin/timeout",
                                      "300",
                                      kTarnhost,
                                      "--script",
@@ -129,6 +136,7 @@ void run_row(const Row& row, const std::string& address) {
   // The peer ends its session once the client has closed.
   std::string peer_said;
   while (auto line = peer.read_line(60)) peer_said += *line + "\n";
+  peer.kill_now();  // if it is still there, it waits for a client that never came
   peer.wait();
 
   const FileSet outbox = folder(dir / "outbox");
@@ -172,32 +180,19 @@ void run_row(const Row& row, const std::string& address) {
 void run_rows(const std::vector<Row>& rows, int first_address) {
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string address = "127.0.17." + std::to_string(first_address + static_cast<int>(i));
-    threads.emplace_back([&rows, i, address] { run_row(rows[i], address); });
+    const int host = first_address + static_cast<int>(i);
+    threads.emplace_back([&rows, i, host] { run_row(rows[i], host); });
   }
   for (auto& t : threads) t.join();
 }
 
-// Root runs the rows here; anyone else runs the test again in a namespace.
+// Port 443 needs root, or namespaces of the test's own that its programs share.
 class TransferSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    testsupport::ProcessResult inside;
-    std::string reason;
-    switch (testsupport::own_network(std::string(info->test_suite_name()) + "." + info->name(),
-                                     inside, reason)) {
-      case testsupport::OwnNetwork::kHere:
-        break;
-      case testsupport::OwnNetwork::kRanInside:
-        ran_inside_ = true;
-        EXPECT_EQ(inside.exit_code, 0) << inside.out << inside.err;
-        break;
-      case testsupport::OwnNetwork::kUnavailable:
-        GTEST_SKIP() << reason;
-    }
+    const std::string reason = testsupport::allow_port_443();
+    if (!reason.empty()) GTEST_SKIP() << reason;
   }
-  bool ran_inside_ = false;
 };
 
 // Small sets for the fault rows: every chunk shape, a few seconds of work.
@@ -210,7 +205,6 @@ Row moving(std::string name, std::vector<std::string> peer_args) {
 }
 
 TEST_F(TransferSession, TwentyFiveFilesEachWay) {
-  if (ran_inside_) return;
   std::vector<std::size_t> sizes = {70000, 70010, 65536, 0,    1,     15,    16,    17,   241,
                                     255,   256,   257,   4464, 32767, 32768, 32769, 98304};
   std::mt19937 r(7);
@@ -223,7 +217,6 @@ TEST_F(TransferSession, TwentyFiveFilesEachWay) {
 }
 
 TEST_F(TransferSession, RepairableFaults) {
-  if (ran_inside_) return;
   run_rows({moving("corrupted frames", {"--corrupt-every", "23"}),
             moving("garbage between frames", {"--garbage-every", "3"}),
             moving("hold signals", {"--hold-every", "4"}),
@@ -235,47 +228,37 @@ TEST_F(TransferSession, RepairableFaults) {
            10);
 }
 
+// The client notices only by the silence: 91 after 25 s, the script's exit 5.
 TEST_F(TransferSession, LostConnections) {
-  if (ran_inside_) return;
-  Row dropped{"connection dropped mid-chunk",
-              {"--drop-after", "150"},
-              {},
-              5,
-              Expect::kNothingLost,
-              "",
-              fault_outbox(),
-              fault_server()};
-  Row cut{"cut inside a frame", {"--cut-frame", "60"}, {}, 5, Expect::kNothingLost, "",
-          fault_outbox(),       fault_server()};
-  // Enough to fill the connection once the peer stops taking bytes in.
-  Row deaf{"a peer that stops reading",
-           {"--stall", "40:forever"},
-           {},
-           5,
-           Expect::kNothingLost,
-           "",
-           files('u', std::vector<std::size_t>(12, 40000), 300),
-           fault_server()};
-  run_rows({dropped, cut, deaf}, 20);
+  auto lost = [](std::string name, std::vector<std::string> peer_args, FileSet outbox) {
+    return Row{std::move(name),   std::move(peer_args), {}, 5, Expect::kNothingLost, "went silent",
+               std::move(outbox), fault_server()};
+  };
+  run_rows({lost("connection dropped mid-chunk", {"--drop-after", "150"}, fault_outbox()),
+            lost("cut inside a frame", {"--cut-frame", "60"}, fault_outbox()),
+            // Enough to fill the connection once the peer stops taking bytes in.
+            lost("a peer that stops reading", {"--stall", "40:forever"},
+                 files('u', std::vector<std::size_t>(12, 40000), 300))},
+           20);
 }
 
 TEST_F(TransferSession, LoginsThatFail) {
-  if (ran_inside_) return;
   auto refused = [](std::string name, std::vector<std::string> peer_args,
                     std::vector<std::string> sets, int exit_code, std::string said) {
     return Row{std::move(name),       std::move(peer_args), std::move(sets), exit_code,
                Expect::kNothingMoved, std::move(said),      fault_outbox(),  fault_server()};
   };
-  run_rows({refused("wrong password", {}, {"password=wrong"}, 3, ""),
-            refused("bad check on the salt", {"--handshake", "bad-salt"}, {}, 3, "6"),
-            refused("bad check on B", {"--handshake", "bad-b"}, {}, 3, "4"),
-            refused("bad check on the proof", {"--handshake", "bad-proof"}, {}, 3, "7"),
-            refused("login never answered", {"--no-login-answer"}, {"minutes=1"}, 5, ""),
-            refused("refused: P", {"--status", "P"}, {}, 4, "P"),
-            refused("refused: U", {"--status", "U"}, {}, 4, "U"),
-            refused("refused: V", {"--status", "V"}, {}, 4, "V"),
-            refused("refused: S", {"--status", "S"}, {}, 4, "S")},
-           30);
+  run_rows(
+      {refused("wrong password", {}, {"password=wrong"}, 3, "login failed: code"),
+       refused("bad check on the salt", {"--handshake", "bad-salt"}, {}, 3, "code 6"),
+       refused("bad check on B", {"--handshake", "bad-b"}, {}, 3, "code 4"),
+       refused("bad check on the proof", {"--handshake", "bad-proof"}, {}, 3, "code 7"),
+       refused("login never answered", {"--no-login-answer"}, {"minutes=1"}, 5, "never answered"),
+       refused("refused: P", {"--status", "P"}, {}, 4, "server: P"),
+       refused("refused: U", {"--status", "U"}, {}, 4, "server: U"),
+       refused("refused: V", {"--status", "V"}, {}, 4, "server: V"),
+       refused("refused: S", {"--status", "S"}, {}, 4, "server: S")},
+      30);
 }
 
 }  // namespace
