@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: transfer_peer --listen ADDRESS:PORT --identity ABCDEF --password PW\n"
     "                     --send-dir DIR --receive-dir DIR [--report FILE.json]\n"
     "                     [--status LETTER[VALUE]] [--status-once] [--sessions N]\n"
-    "                     [--idle-seconds N] [faults]\n"
+    "                     [--idle-seconds N] [--receive-buffer BYTES] [faults]\n"
     "faults: --drop-after N --cut-frame N --corrupt-every N --garbage-every N\n"
     "        --hold-every N --foreign-every N --drop-data-every N --wrong-sequence\n"
     "        --repeat-header --no-login-answer --stall FRAMES:SECONDS|FRAMES:forever\n"
@@ -109,7 +109,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
          if (f.stall_after == 0 || (t != "forever" && f.stall_seconds == 0))
            throw std::invalid_argument(v);
        }},
-      {"--handshake", [&](const std::string& v) { o.handshake = handshake_fault(v); }},
+      {"--handshake",
+       [&](const std::string& v) {
+         const int keep = o.handshake.receive_buffer;
+         o.handshake = handshake_fault(v);
+         o.handshake.receive_buffer = keep;
+       }},
+      // Small, so that a client keeps finding the connection full once the
+      // server stops reading.
+      {"--receive-buffer",
+       [&](const std::string& v) { o.handshake.receive_buffer = static_cast<int>(number(v)); }},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -138,9 +147,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     error = "--listen, --identity, --password, --send-dir and --receive-dir are needed";
     return std::nullopt;
   }
-  // A server that stops reading for good should also stop taking bytes in,
-  // so that a client that keeps sending soon finds the connection full.
-  if (f.stall_after > 0 && f.stall_seconds == 0) o.handshake.receive_buffer = 4096;
   o.account.salt = {0x5A, 0x17, 0x00, 0xC3};
   return o;
 }
