@@ -12,7 +12,7 @@
 #include <random>
 
 #include "host/host.h"
-#include "tests/support/privileged_port.h"
+#include "port_443_test.h"
 #include "tests/support/scratch_dir.h"
 #include "transfer_server.h"
 
@@ -71,11 +71,11 @@ struct ScriptRounds {
   }
 };
 
-class Transfer : public ::testing::Test {
+class Transfer : public comwire_test::Port443Test {
  protected:
-  static void SetUpTestSuite() { port_443 = testsupport::allow_port_443(); }
   void SetUp() override {
-    if (!port_443.empty()) GTEST_SKIP() << port_443;
+    Port443Test::SetUp();
+    if (!serving()) return;
     start(true);
   }
   void TearDown() override {
@@ -108,11 +108,11 @@ class Transfer : public ::testing::Test {
         .run();
   }
 
-  static inline std::string port_443;
   std::optional<host::Host> host_;
 };
 
 TEST_F(Transfer, FilesMoveBothWaysAndSentFilesAreRemoved) {
+  if (!serving()) return;
   TransferServer server;
   server.outbox.files = {{"srv/alpha.bin", random_bytes(70010, 1)},
                          {"srv\\b.txt", random_bytes(1000, 2)}};
@@ -162,6 +162,7 @@ TEST_F(Transfer, FilesMoveBothWaysAndSentFilesAreRemoved) {
 }
 
 TEST_F(Transfer, StateFollowsTheServersStatus) {
+  if (!serving()) return;
   const struct {
     ServerOptions options;
     int state;
@@ -206,6 +207,7 @@ TEST_F(Transfer, StateFollowsTheServersStatus) {
 }
 
 TEST_F(Transfer, SilentServerClockAndSendLimit) {
+  if (!serving()) return;
   std::uint32_t clock = 0xFFFFFFFFu - 1000;  // the session crosses the wrap
   host().set_clock([&] { return clock; });
   TransferServer server({.run_link = false});
@@ -245,6 +247,7 @@ TEST_F(Transfer, SilentServerClockAndSendLimit) {
 }
 
 TEST_F(Transfer, LoginFailuresRunNoBlockAndSendNothing) {
+  if (!serving()) return;
   const struct {
     const char* name;
     bool cipher;
@@ -280,6 +283,7 @@ TEST_F(Transfer, LoginFailuresRunNoBlockAndSendNothing) {
 }
 
 TEST_F(Transfer, AllocationFailuresReleaseWhatWasTaken) {
+  if (!serving()) return;
   // Use 1 is the context, 2-21 the chunk buffers.
   for (const int failing : {1, 2, 11, 21}) {
     SCOPED_TRACE(failing);
@@ -316,6 +320,7 @@ void expect_all_refused(ActiveCall* c, host::Host& h, const std::string& where) 
 }
 
 TEST_F(Transfer, OutsideASessionNothingHappens) {
+  if (!serving()) return;
   TransferServer server({.run_link = false});
   expect_all_refused(nullptr, host(), "before any connection");
   EXPECT_EQ(host().call("Torvi").value(kLoginValue).run().status, 2);
@@ -345,6 +350,7 @@ TEST_F(Transfer, OutsideASessionNothingHappens) {
 }
 
 TEST_F(Transfer, BadCallsInsideASessionChangeNothing) {
+  if (!serving()) return;
   TransferServer server({.run_link = false});
   std::map<std::string, host::CallOutcome> out;
   session(server.address(), kLoginValue, [&](ActiveCall& c) {
@@ -389,6 +395,7 @@ TEST_F(Transfer, BadCallsInsideASessionChangeNothing) {
 }
 
 TEST_F(Transfer, NestedSessionLeavesTheOuterKeyInPlace) {
+  if (!serving()) return;
   TransferServer outer, inner;
   inner.outbox.files = {{"in/inner.bin", random_bytes(40000, 9)}};
   testsupport::ScratchDir dir;
@@ -420,6 +427,7 @@ TEST_F(Transfer, NestedSessionLeavesTheOuterKeyInPlace) {
 }
 
 TEST_F(Transfer, ConnectionFailuresReportANumberAndRunNoBlock) {
+  if (!serving()) return;
   const struct {
     const char* name;
     std::string address;

@@ -78,23 +78,42 @@ FileSet without_empty(FileSet set) {
 void run_row(const Row& row, const std::string& address) {
   SCOPED_TRACE(row.name + " on " + address);
   testsupport::ScratchDir dir;
-  for (const char* sub : {"outbox", "inbox", "served", "received"}) fs::create_directories(dir / sub);
+  for (const char* sub : {"outbox", "inbox", "served", "received"})
+    fs::create_directories(dir / sub);
   for (const auto& [name, data] : row.outbox) testsupport::write_file(dir / "outbox" / name, data);
   for (const auto& [name, data] : row.server) testsupport::write_file(dir / "served" / name, data);
 
-  std::vector<std::string> peer_argv = {
-      kPeer, "--listen", address + ":443", "--identity", "ABCDEF", "--password", kPassword,
-      "--send-dir", (dir / "served").string(), "--receive-dir", (dir / "received").string(),
-      "--report", (dir / "report.json").string()};
+  std::vector<std::string> peer_argv = {kPeer,
+                                        "--listen",
+                                        address + ":443",
+                                        "--identity",
+                                        "ABCDEF",
+                                        "--password",
+                                        kPassword,
+                                        "--send-dir",
+                                        (dir / "served").string(),
+                                        "--receive-dir",
+                                        (dir / "received").string(),
+                                        "--report",
+                                        (dir / "report.json").string()};
   peer_argv.insert(peer_argv.end(), row.peer_args.begin(), row.peer_args.end());
   testsupport::BackgroundProcess peer(peer_argv);
   const auto listening = peer.read_line();
   ASSERT_EQ(listening.value_or("nothing"), "port 443");
 
-  std::vector<std::string> script = {"timeout", "300", kTarnhost, "--script", kScript,
-                                     "--set", "server=" + address, "--set", "identity=ABCDEF",
-                                     "--set", "outbox=" + (dir / "outbox").string(),
-                                     "--set", "inbox=" + (dir / "inbox").string()};
+  std::vector<std::string> script = {"timeout",
+                                     "300",
+                                     kTarnhost,
+                                     "--script",
+                                     kScript,
+                                     "--set",
+                                     "server=" + address,
+                                     "--set",
+                                     "identity=ABCDEF",
+                                     "--set",
+                                     "outbox=" + (dir / "outbox").string(),
+                                     "--set",
+                                     "inbox=" + (dir / "inbox").string()};
   bool password_given = false;
   for (const auto& s : row.sets) {
     script.insert(script.end(), {"--set", s});
@@ -120,7 +139,8 @@ void run_row(const Row& row, const std::string& address) {
   switch (row.expect) {
     case Expect::kAllMoved: {
       EXPECT_TRUE(outbox.empty()) << outbox.size() << " files left";
-      EXPECT_TRUE(inbox == without_empty(row.server)) << inbox.size() << " of " << row.server.size();
+      EXPECT_TRUE(inbox == without_empty(row.server))
+          << inbox.size() << " of " << row.server.size();
       // The link carries the first 8 bytes of a name; these names are shorter.
       EXPECT_TRUE(received == without_empty(row.outbox)) << received.size() << " received";
       EXPECT_NE(report.find("\"finished\": true"), std::string::npos) << report << peer_said;
@@ -185,21 +205,21 @@ FileSet fault_outbox() { return files('u', {70000, 70010, 1000, 0, 40000, 5000},
 FileSet fault_server() { return files('d', {70000, 33000, 300, 65536}, 200); }
 
 Row moving(std::string name, std::vector<std::string> peer_args) {
-  return {std::move(name), std::move(peer_args), {}, 0, Expect::kAllMoved, "", fault_outbox(),
-          fault_server()};
+  return {std::move(name), std::move(peer_args), {}, 0, Expect::kAllMoved, "",
+          fault_outbox(),  fault_server()};
 }
 
 TEST_F(TransferSession, TwentyFiveFilesEachWay) {
   if (ran_inside_) return;
-  std::vector<std::size_t> sizes = {70000, 70010, 65536, 0,     1,     15,    16,    17,
-                                    241,   255,   256,   257,   4464,  32767, 32768, 32769,
-                                    98304};
+  std::vector<std::size_t> sizes = {70000, 70010, 65536, 0,    1,     15,    16,    17,   241,
+                                    255,   256,   257,   4464, 32767, 32768, 32769, 98304};
   std::mt19937 r(7);
   while (sizes.size() < 25) sizes.push_back(1 + r() % 150000);
   std::vector<std::size_t> down = sizes;
   down[3] = 5 * 1048576;  // a large file: its header words count 4 MiB units
-  run_rows({{"25 files", {}, {}, 0, Expect::kAllMoved, "", files('u', sizes, 1), files('d', down, 50)}},
-           1);
+  run_rows(
+      {{"25 files", {}, {}, 0, Expect::kAllMoved, "", files('u', sizes, 1), files('d', down, 50)}},
+      1);
 }
 
 TEST_F(TransferSession, RepairableFaults) {
@@ -217,22 +237,34 @@ TEST_F(TransferSession, RepairableFaults) {
 
 TEST_F(TransferSession, LostConnections) {
   if (ran_inside_) return;
-  Row dropped{"connection dropped mid-chunk", {"--drop-after", "150"}, {}, 5,
-              Expect::kNothingLost, "", fault_outbox(), fault_server()};
+  Row dropped{"connection dropped mid-chunk",
+              {"--drop-after", "150"},
+              {},
+              5,
+              Expect::kNothingLost,
+              "",
+              fault_outbox(),
+              fault_server()};
   Row cut{"cut inside a frame", {"--cut-frame", "60"}, {}, 5, Expect::kNothingLost, "",
-          fault_outbox(), fault_server()};
+          fault_outbox(),       fault_server()};
   // Enough to fill the connection once the peer stops taking bytes in.
-  Row deaf{"a peer that stops reading", {"--stall", "40:forever"}, {}, 5, Expect::kNothingLost, "",
-           files('u', std::vector<std::size_t>(12, 40000), 300), fault_server()};
+  Row deaf{"a peer that stops reading",
+           {"--stall", "40:forever"},
+           {},
+           5,
+           Expect::kNothingLost,
+           "",
+           files('u', std::vector<std::size_t>(12, 40000), 300),
+           fault_server()};
   run_rows({dropped, cut, deaf}, 20);
 }
 
 TEST_F(TransferSession, LoginsThatFail) {
   if (ran_inside_) return;
-  auto refused = [](std::string name, std::vector<std::string> peer_args, std::vector<std::string> sets,
-                    int exit_code, std::string said) {
-    return Row{std::move(name), std::move(peer_args), std::move(sets), exit_code,
-               Expect::kNothingMoved, std::move(said), fault_outbox(), fault_server()};
+  auto refused = [](std::string name, std::vector<std::string> peer_args,
+                    std::vector<std::string> sets, int exit_code, std::string said) {
+    return Row{std::move(name),       std::move(peer_args), std::move(sets), exit_code,
+               Expect::kNothingMoved, std::move(said),      fault_outbox(),  fault_server()};
   };
   run_rows({refused("wrong password", {}, {"password=wrong"}, 3, ""),
             refused("bad check on the salt", {"--handshake", "bad-salt"}, {}, 3, "6"),
