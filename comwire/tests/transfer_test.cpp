@@ -246,6 +246,37 @@ TEST_F(Transfer, SilentServerClockAndSendLimit) {
   EXPECT_EQ(send_limit.tv_sec, 25);  // a peer that stops reading ends as a silent one
 }
 
+TEST_F(Transfer, APeerThatStopsReadingEndsAsASilentOne) {
+  if (!serving()) return;
+  std::uint32_t clock = 1000;
+  host().set_clock([&] { return clock; });
+  TransferServer server({.run_link = false, .deaf = true});
+  testsupport::ScratchDir dir;
+  ScriptRounds script;
+  for (int i = 0; i < 10; ++i) {
+    const auto path = dir / ("f" + std::to_string(i));
+    testsupport::write_file(path, random_bytes(40000, 20 + i));
+    script.outbox.push_back(path.string());
+  }
+  int answered = 0, silent = 0;
+  session(server.address(), kLoginValue, [&](ActiveCall& c) {
+    for (int i = 0; i < 300 && script.state != 4; ++i) script.round(c);
+    answered = script.state;
+    // A millisecond before the peer counts as silent: once the buffers are
+    // full every send waits that long at most, so the rounds go on.
+    clock += 24999;
+    for (int i = 0; i < 150; ++i) script.round(c);
+    clock += 2;
+    script.round(c);
+    silent = script.state;
+    return 0;
+  });
+  server.stop();
+  EXPECT_EQ(answered, 4);
+  EXPECT_EQ(silent, 91);
+  for (const auto& path : script.outbox) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
 TEST_F(Transfer, LoginFailuresRunNoBlockAndSendNothing) {
   if (!serving()) return;
   const struct {
