@@ -102,7 +102,13 @@ BoundLink::BoundLink(addon::CallRecord& record, link::Context& context)
       environment_(library_services(record)),
       files_(record),
       link_(context, link::LinkPorts{channel_, environment_, files_,
-                                     library_services(record).get<slot::Crc32Register>()}) {}
+                                     library_services(record).get<slot::Crc32Register>()}) {
+  // Sends wait for room no longer than until the peer would count as silent:
+  // past that, each call takes what fits and the poll reports the silence.
+  const link::ContextFields& f = context.f;
+  const std::uint32_t quiet = environment_.now() - f.last_valid_frame;
+  channel_.wait_at_most(quiet < f.receive_timeout_ms ? f.receive_timeout_ms - quiet : 0);
+}
 
 link::Context* active_session() {
   link::Context* c = state().transfer;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "tests/support/privileged_port.h"
+#include "port_443_test.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch_dir.h"
 #include "transfer_server.h"
@@ -25,11 +25,11 @@ Bytes random_bytes(std::size_t n, unsigned seed) {
   return b;
 }
 
-class TransferScript : public ::testing::Test {
+class TransferScript : public comwire_test::Port443Test {
  protected:
-  static void SetUpTestSuite() { port_443 = testsupport::allow_port_443(); }
   void SetUp() override {
-    if (!port_443.empty()) GTEST_SKIP() << port_443;
+    Port443Test::SetUp();
+    if (!serving()) return;
     fs::create_directory(dir / "out");
     fs::create_directory(dir / "in");
   }
@@ -60,11 +60,11 @@ class TransferScript : public ::testing::Test {
     return files;
   }
 
-  static inline std::string port_443;
   testsupport::ScratchDir dir;
 };
 
 TEST_F(TransferScript, SendsTheOutboxAndFillsTheInbox) {
+  if (!serving()) return;
   TransferServer server;
   server.outbox.files = {{"s/report.pdf", random_bytes(100000, 1)},
                          {"s/tiny", random_bytes(10, 2)},
@@ -93,6 +93,7 @@ TEST_F(TransferScript, SendsTheOutboxAndFillsTheInbox) {
 }
 
 TEST_F(TransferScript, EarlyEndsHaveTheirOwnExitStatus) {
+  if (!serving()) return;
   const struct {
     const char* name;
     ServerOptions options;

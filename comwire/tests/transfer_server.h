@@ -25,6 +25,7 @@ struct ServerOptions {
   char letter = 'L';
   std::uint32_t value = 10;
   bool run_link = true;  // false: silent after the login
+  bool deaf = false;     // silent, and reads nothing more either
 };
 
 // Real time for the server's core; its polls sleep briefly to keep up.
@@ -93,6 +94,11 @@ class TransferServer {
 
  private:
   void serve(int fd) {
+    if (options_.deaf) {
+      // A small window, so that the client's buffers fill soon.
+      const int size = 4096;
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     const auto key = login.serve(fd);
     if (!key) return;
     logged_in = true;
@@ -107,7 +113,8 @@ class TransferServer {
     if (!options_.run_link) {
       std::uint8_t bytes[4096];
       while (!stop_) {
-        if (channel.waiting() > 0) channel.receive(bytes, sizeof bytes);  // kept, never answered
+        // Kept, never answered.
+        if (!options_.deaf && channel.waiting() > 0) channel.receive(bytes, sizeof bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       received = std::move(channel.received);

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "host/host.h"
-#include "tests/support/privileged_port.h"
+#include "port_443_test.h"
 #include "tests/support/scratch_dir.h"
 #include "transfer_server.h"
 
@@ -71,11 +71,11 @@ struct ScriptRounds {
   }
 };
 
-class Transfer : public ::testing::Test {
+class Transfer : public comwire_test::Port443Test {
  protected:
-  static void SetUpTestSuite() { port_443 = testsupport::allow_port_443(); }
   void SetUp() override {
-    if (!port_443.empty()) GTEST_SKIP() << port_443;
+    Port443Test::SetUp();
+    if (!serving()) return;
     start(true);
   }
   void TearDown() override {
@@ -108,11 +108,11 @@ class Transfer : public ::testing::Test {
         .run();
   }
 
-  static inline std::string port_443;
   std::optional<host::Host> host_;
 };
 
 TEST_F(Transfer, FilesMoveBothWaysAndSentFilesAreRemoved) {
+  if (!serving()) return;
   TransferServer server;
   server.outbox.files = {{"srv/alpha.bin", random_bytes(70010, 1)},
                          {"srv\\b.txt", random_bytes(1000, 2)}};
@@ -162,6 +162,7 @@ TEST_F(Transfer, FilesMoveBothWaysAndSentFilesAreRemoved) {
 }
 
 TEST_F(Transfer, StateFollowsTheServersStatus) {
+  if (!serving()) return;
   const struct {
     ServerOptions options;
     int state;
@@ -206,6 +207,7 @@ TEST_F(Transfer, StateFollowsTheServersStatus) {
 }
 
 TEST_F(Transfer, SilentServerClockAndSendLimit) {
+  if (!serving()) return;
   std::uint32_t clock = 0xFFFFFFFFu - 1000;  // the session crosses the wrap
   host().set_clock([&] { return clock; });
   TransferServer server({.run_link = false});
@@ -244,7 +246,39 @@ TEST_F(Transfer, SilentServerClockAndSendLimit) {
   EXPECT_EQ(send_limit.tv_sec, 25);  // a peer that stops reading ends as a silent one
 }
 
+TEST_F(Transfer, APeerThatStopsReadingEndsAsASilentOne) {
+  if (!serving()) return;
+  std::uint32_t clock = 1000;
+  host().set_clock([&] { return clock; });
+  TransferServer server({.run_link = false, .deaf = true});
+  testsupport::ScratchDir dir;
+  ScriptRounds script;
+  for (int i = 0; i < 10; ++i) {
+    const auto path = dir / ("f" + std::to_string(i));
+    testsupport::write_file(path, random_bytes(40000, 20 + i));
+    script.outbox.push_back(path.string());
+  }
+  int answered = 0, silent = 0;
+  session(server.address(), kLoginValue, [&](ActiveCall& c) {
+    for (int i = 0; i < 300 && script.state != 4; ++i) script.round(c);
+    answered = script.state;
+    // A millisecond before the peer counts as silent: once the buffers are
+    // full every send waits that long at most, so the rounds go on.
+    clock += 24999;
+    for (int i = 0; i < 150; ++i) script.round(c);
+    clock += 2;
+    script.round(c);
+    silent = script.state;
+    return 0;
+  });
+  server.stop();
+  EXPECT_EQ(answered, 4);
+  EXPECT_EQ(silent, 91);
+  for (const auto& path : script.outbox) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
 TEST_F(Transfer, LoginFailuresRunNoBlockAndSendNothing) {
+  if (!serving()) return;
   const struct {
     const char* name;
     bool cipher;
@@ -280,6 +314,7 @@ TEST_F(Transfer, LoginFailuresRunNoBlockAndSendNothing) {
 }
 
 TEST_F(Transfer, AllocationFailuresReleaseWhatWasTaken) {
+  if (!serving()) return;
   // Use 1 is the context, 2-21 the chunk buffers.
   for (const int failing : {1, 2, 11, 21}) {
     SCOPED_TRACE(failing);
@@ -316,6 +351,7 @@ void expect_all_refused(ActiveCall* c, host::Host& h, const std::string& where) 
 }
 
 TEST_F(Transfer, OutsideASessionNothingHappens) {
+  if (!serving()) return;
   TransferServer server({.run_link = false});
   expect_all_refused(nullptr, host(), "before any connection");
   EXPECT_EQ(host().call("Torvi").value(kLoginValue).run().status, 2);
@@ -345,6 +381,7 @@ TEST_F(Transfer, OutsideASessionNothingHappens) {
 }
 
 TEST_F(Transfer, BadCallsInsideASessionChangeNothing) {
+  if (!serving()) return;
   TransferServer server({.run_link = false});
   std::map<std::string, host::CallOutcome> out;
   session(server.address(), kLoginValue, [&](ActiveCall& c) {
@@ -389,6 +426,7 @@ TEST_F(Transfer, BadCallsInsideASessionChangeNothing) {
 }
 
 TEST_F(Transfer, NestedSessionLeavesTheOuterKeyInPlace) {
+  if (!serving()) return;
   TransferServer outer, inner;
   inner.outbox.files = {{"in/inner.bin", random_bytes(40000, 9)}};
   testsupport::ScratchDir dir;
@@ -420,6 +458,7 @@ TEST_F(Transfer, NestedSessionLeavesTheOuterKeyInPlace) {
 }
 
 TEST_F(Transfer, ConnectionFailuresReportANumberAndRunNoBlock) {
+  if (!serving()) return;
   const struct {
     const char* name;
     std::string address;

@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
+#include "comwire/tests/port_443_test.h"
 #include "tests/support/background_process.h"
-#include "tests/support/privileged_port.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch_dir.h"
 
@@ -186,14 +186,8 @@ void run_rows(const std::vector<Row>& rows, int first_address) {
   for (auto& t : threads) t.join();
 }
 
-// Port 443 needs root, or namespaces of the test's own that its programs share.
-class TransferSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string reason = testsupport::allow_port_443();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-  }
-};
+// Root serves here; anyone else runs each test again in a namespace of its own.
+class TransferSession : public comwire_test::Port443Test {};
 
 // Small sets for the fault rows: every chunk shape, a few seconds of work.
 FileSet fault_outbox() { return files('u', {70000, 70010, 1000, 0, 40000, 5000}, 100); }
@@ -205,6 +199,7 @@ Row moving(std::string name, std::vector<std::string> peer_args) {
 }
 
 TEST_F(TransferSession, TwentyFiveFilesEachWay) {
+  if (!serving()) return;
   std::vector<std::size_t> sizes = {70000, 70010, 65536, 0,    1,     15,    16,    17,   241,
                                     255,   256,   257,   4464, 32767, 32768, 32769, 98304};
   std::mt19937 r(7);
@@ -217,6 +212,7 @@ TEST_F(TransferSession, TwentyFiveFilesEachWay) {
 }
 
 TEST_F(TransferSession, RepairableFaults) {
+  if (!serving()) return;
   run_rows({moving("corrupted frames", {"--corrupt-every", "23"}),
             moving("garbage between frames", {"--garbage-every", "3"}),
             moving("hold signals", {"--hold-every", "4"}),
@@ -235,6 +231,7 @@ Row lost(std::string name, std::vector<std::string> peer_args, FileSet outbox = 
 }
 
 TEST_F(TransferSession, LostConnections) {
+  if (!serving()) return;
   run_rows({lost("connection dropped mid-chunk", {"--drop-after", "150"}),
             lost("cut inside a frame", {"--cut-frame", "60"}),
             lost("a peer that stops reading and answering", {"--stall", "40:forever"})},
@@ -242,16 +239,17 @@ TEST_F(TransferSession, LostConnections) {
 }
 
 // A peer that stops reading while the client still has a lot to send: the
-// connection fills up and the client's sends give up after 25 s each. The
-// script reaches 91 only after every call of its loop has waited that long
-// once (about 21 × 25 s), so this row is left out of the regular runs.
-TEST_F(TransferSession, DISABLED_APeerThatStopsReadingWhileTheClientSends) {
+// connection fills up, and the client's sends must give up rather than hold
+// the script's every call.
+TEST_F(TransferSession, APeerThatStopsReadingWhileTheClientSends) {
+  if (!serving()) return;
   run_rows({lost("a full connection", {"--stall", "40:forever", "--receive-buffer", "4096"},
                  files('u', std::vector<std::size_t>(12, 40000), 300))},
            25);
 }
 
 TEST_F(TransferSession, LoginsThatFail) {
+  if (!serving()) return;
   auto refused = [](std::string name, std::vector<std::string> peer_args,
                     std::vector<std::string> sets, int exit_code, std::string said) {
     // No empty file: the client removes one at its first step, server or not.
