@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "host/call_io.h"
+
 namespace transfer_peer {
 
 std::string sha256_of_file(const std::filesystem::path& path) {
@@ -28,46 +30,25 @@ std::string sha256_of_file(const std::filesystem::path& path) {
   return hex;
 }
 
-namespace {
-
-std::string quoted(const std::string& text) {
-  std::string q = "\"";
-  for (const unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      q += '\\';
-      q += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char u[7];
-      std::snprintf(u, sizeof u, "\\u%04x", c);
-      q += u;
-    } else {
-      q += static_cast<char>(c);
-    }
-  }
-  return q + "\"";
-}
-
-}  // namespace
-
 std::string to_json(const std::vector<SessionReport>& sessions) {
   std::ostringstream j;
   j << "{\"sessions\": [";
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     const SessionReport& s = sessions[i];
     const LinkReport& l = s.link;
-    j << (i ? ",\n  " : "\n  ") << "{\"handshake\": " << quoted(s.handshake)
-      << ", \"login\": " << quoted(l.login) << ", \"good_frames\": " << l.good_frames
+    j << (i ? ",\n  " : "\n  ") << "{\"handshake\": " << host::json_string(s.handshake)
+      << ", \"login\": " << host::json_string(l.login) << ", \"good_frames\": " << l.good_frames
       << ", \"bad_frames\": " << l.bad_frames << ", \"skipped_bytes\": " << l.skipped_bytes
       << ", \"frames_sent\": " << l.frames_sent
-      << ", \"finished\": " << (l.finished ? "true" : "false") << ", \"end\": " << quoted(l.end)
-      << ",\n   \"received\": [";
+      << ", \"finished\": " << (l.finished ? "true" : "false")
+      << ", \"end\": " << host::json_string(l.end) << ",\n   \"received\": [";
     for (std::size_t k = 0; k < l.received.size(); ++k)
-      j << (k ? ", " : "") << "{\"name\": " << quoted(l.received[k].name)
-        << ", \"size\": " << l.received[k].size << ", \"sha256\": " << quoted(l.received[k].sha256)
-        << "}";
+      j << (k ? ", " : "") << "{\"name\": " << host::json_string(l.received[k].name)
+        << ", \"size\": " << l.received[k].size
+        << ", \"sha256\": " << host::json_string(l.received[k].sha256) << "}";
     j << "],\n   \"sent\": [";
     for (std::size_t k = 0; k < l.sent.size(); ++k)
-      j << (k ? ", " : "") << "{\"name\": " << quoted(l.sent[k].name)
+      j << (k ? ", " : "") << "{\"name\": " << host::json_string(l.sent[k].name)
         << ", \"size\": " << l.sent[k].size
         << ", \"accepted\": " << (l.sent[k].accepted ? "true" : "false") << "}";
     j << "]}";
