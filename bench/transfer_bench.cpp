@@ -22,6 +22,7 @@
 #include "comwire/link/socket_link.h"
 #include "comwire/socket_channel.h"
 #include "comwire/sockets.h"
+#include "comwire/tests/aes_environment.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -85,32 +86,6 @@ double tcp_copy(const std::vector<File>& files) {
 }
 
 // --- link cores -------------------------------------------------------------------
-
-class Environment final : public LinkEnvironment {
- public:
-  explicit Environment(bool fake_clock) : fake_(fake_clock) {}
-  std::uint32_t now() override {
-    if (fake_) return clock_;
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-            .count());
-  }
-  // Pumped without pauses; a fake clock still moves as the polls say.
-  void sleep(std::uint32_t ms) override { clock_ += ms; }
-  void encrypt(const std::uint8_t* in, const std::uint32_t* schedule, std::uint8_t* out) override {
-    blockio::Aes128::encrypt(view(schedule), {in, 16}, {out, 16});
-  }
-  void decrypt(const std::uint8_t* in, const std::uint32_t* schedule, std::uint8_t* out) override {
-    blockio::Aes128::decrypt(view(schedule), {in, 16}, {out, 16});
-  }
-
- private:
-  static blockio::Aes128::ScheduleView view(const std::uint32_t* s) {
-    return blockio::Aes128::ScheduleView(s, blockio::Aes128::kScheduleWords);
-  }
-  bool fake_;
-  std::uint32_t clock_ = 0;
-};
 
 class MemoryFiles final : public FileSource {
  public:
@@ -210,7 +185,7 @@ double cores_back_to_back(std::vector<File> files) {
   blockio::Aes128::Schedule schedule;
   const std::uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   blockio::Aes128::expand_key(key, schedule);
-  Environment environment(true);
+  comwire_test::AesEnvironment environment(comwire_test::AesEnvironment::Clock::kPolls);
   Pipe a_to_b, b_to_a;
   MemoryChannel a_channel(a_to_b, b_to_a), b_channel(b_to_a, a_to_b);
   std::vector<File> none;
@@ -244,7 +219,7 @@ double core_against_peer(const std::string& address, const std::string& identity
   blockio::Aes128::Schedule schedule;
   blockio::Aes128::expand_key(login.key, schedule);
 
-  Environment environment(false);
+  comwire_test::AesEnvironment environment(comwire_test::AesEnvironment::Clock::kWall);
   SocketLink channel(socket);
   Side client(channel, environment, files, schedule.data());
   client.context->f.remote_status = 0;  // this time a real server answers the login

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "aes_environment.h"
 #include "blockio32/aes128.h"
 #include "comwire/link/socket_link.h"
 #include "link_harness.h"
@@ -26,28 +27,6 @@ struct ServerOptions {
   std::uint32_t value = 10;
   bool run_link = true;  // false: silent after the login
   bool deaf = false;     // silent, and reads nothing more either
-};
-
-// Real time for the server's core; its polls sleep briefly to keep up.
-class ServerEnvironment final : public linktest::LinkEnvironment {
- public:
-  std::uint32_t now() override {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
-  void sleep(std::uint32_t) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-  void encrypt(const std::uint8_t* in, const std::uint32_t* schedule, std::uint8_t* out) override {
-    blockio::Aes128::encrypt(view(schedule), {in, 16}, {out, 16});
-  }
-  void decrypt(const std::uint8_t* in, const std::uint32_t* schedule, std::uint8_t* out) override {
-    blockio::Aes128::decrypt(view(schedule), {in, 16}, {out, 16});
-  }
-
- private:
-  static blockio::Aes128::ScheduleView view(const std::uint32_t* schedule) {
-    return blockio::Aes128::ScheduleView(schedule, blockio::Aes128::kScheduleWords);
-  }
 };
 
 // The connection as the server's core sees it, keeping what arrived.
@@ -122,7 +101,8 @@ class TransferServer {
     }
     blockio::Aes128::Schedule schedule;
     blockio::Aes128::expand_key(*key, schedule);
-    ServerEnvironment environment;
+    // Real time; each poll pauses briefly to keep up with the client.
+    AesEnvironment environment(AesEnvironment::Clock::kWall, 1);
     auto context = std::make_unique<linktest::Context>();
     linktest::prepare_context(*context, environment.now());
     std::vector<Bytes> buffers(20, Bytes(linktest::kChunkBytes));
