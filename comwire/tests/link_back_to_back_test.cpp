@@ -4,7 +4,7 @@
 // delays bytes.
 #include <gtest/gtest.h>
 
-#include "link_harness.h"
+#include "link_script.h"
 
 namespace {
 

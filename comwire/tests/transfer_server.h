@@ -13,7 +13,7 @@
 #include "aes_environment.h"
 #include "blockio32/aes128.h"
 #include "comwire/link/socket_link.h"
-#include "link_harness.h"
+#include "link_script.h"
 #include "login_server.h"
 #include "loopback_server.h"
 
