@@ -161,6 +161,30 @@ TEST_F(Transfer, FilesMoveBothWaysAndSentFilesAreRemoved) {
   EXPECT_EQ(clock.text->substr(0, 3), "00:");
 }
 
+TEST_F(Transfer, FilesThatCannotBeReadStayAndAreTriedAgain) {
+  if (!serving()) return;
+  TransferServer server;
+  testsupport::ScratchDir dir;
+  const Bytes data = random_bytes(50000, 30);
+  testsupport::write_file(dir / "late.bin", data);
+  ScriptRounds script;
+  script.outbox = {(dir / "gone.bin").string(), (dir / "late.bin").string()};
+  bool finished = false;
+  session(server.address(), kLoginValue, [&](ActiveCall& c) {
+    host().faults().fail_read_after = 0;  // every read of the host fails for now
+    for (int i = 0; i < 30; ++i) script.round(c);
+    EXPECT_TRUE(std::filesystem::exists(dir / "late.bin"));
+    host().faults().fail_read_after.reset();
+    finished = script.finish(c, 3000);
+    return 0;
+  });
+  server.stop();
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(std::filesystem::exists(dir / "late.bin"));
+  EXPECT_EQ(server.inbox.size(), 1u);  // the listed file that is not there was skipped
+  EXPECT_TRUE(server.inbox["late.bin"] == data);
+}
+
 TEST_F(Transfer, StateFollowsTheServersStatus) {
   if (!serving()) return;
   const struct {
