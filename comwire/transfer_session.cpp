@@ -150,7 +150,8 @@ std::int32_t TcpConnect(CallRecord* record) {
       ~Closer() { net::close_socket(socket); }
     } closer{socket};
     // A peer that stops reading must not hold the host for longer than a
-    // silent one would.
+    // silent one would: this bounds the login's sends, and the link's own
+    // sends wait only as long as the peer's silence allows (BoundLink).
     link::SocketLink::limit_sends(socket, link::kReceiveTimeoutMs);
     context->f.socket = socket;
     context->f.session_start = services.call<slot::CurrentTime>();
