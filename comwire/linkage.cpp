@@ -12,11 +12,21 @@ namespace {
 
 using addon::SubroutineEntry;
 
-// TcpConnect and the transfer link's table join these with the link.
 constinit const SubroutineEntry kSessionSubroutines[] = {
+    {"TcpConnect", &TcpConnect, 0x206, {}},
     {"TcpPasswd", &TcpPasswd, 0x207, {}},
     {"RasConnect", &RasConnect, 0x208, {}},
     {"RasPhBook", &RasPhBook, 0x209, {}},
+    {},
+};
+
+constinit const SubroutineEntry kTransferSubroutines[] = {
+    {"Torvi", &Torvi, 0x334, {}},
+    {"TviAck", &TviAck, 0x335, {}},
+    {"TviClk", &TviClk, 0x336, {}},
+    {"TviBuff", &TviBuff, 0x338, {}},
+    {"TviSlot", &TviSlot, 0x33a, {}},
+    {"TviStat", &TviStat, 0x33b, {}},
     {},
 };
 
@@ -31,4 +41,5 @@ constinit const SubroutineEntry kStreamSubroutines[] = {
 }  // namespace comwire
 
 TW_ADDON_LINKAGE(&comwire::module_handle, {addon::kind::kSubroutines, comwire::kSessionSubroutines},
+                 {addon::kind::kSubroutines, comwire::kTransferSubroutines},
                  {addon::kind::kSubroutines, comwire::kStreamSubroutines})

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "comwire/handshake.h"
+#include "comwire/link/context.h"
 #include "comwire/sockets.h"
 
 namespace comwire {
@@ -14,6 +15,7 @@ struct LibraryState {
   int socket = net::kNoSocket;                   // the current socket of the stream subroutines
   PasswordStore password{};                      // 16 zero bytes until TcpPasswd
   std::array<std::uint32_t, 44> key_schedule{};  // the session key, expanded
+  link::Context* transfer = nullptr;             // the transfer context of the current TcpConnect
 };
 
 LibraryState& state();

@@ -1,7 +1,10 @@
 #include "comwire/link/socket_link.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+
+#include <cerrno>
 
 #include "comwire/sockets.h"
 
@@ -15,7 +18,16 @@ void SocketLink::limit_sends(int socket, std::uint32_t ms) {
 }
 
 long SocketLink::send(const std::uint8_t* bytes, std::uint32_t count) {
-  return net::send_once(socket_, {bytes, count});
+  if (wait_limit_ms_ < 0) return net::send_once(socket_, {bytes, count});
+  pollfd room{socket_, POLLOUT, 0};
+  int ready;
+  do ready = ::poll(&room, 1, wait_limit_ms_);
+  while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return -1;
+  ssize_t n;
+  do n = ::send(socket_, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
 }
 
 long SocketLink::waiting() {

@@ -14,6 +14,10 @@ class SocketLink final : public LinkChannel {
   explicit SocketLink(int socket) : socket_(socket) {}
   // A send that takes longer than `ms` returns what it sent, or -1 when nothing.
   static void limit_sends(int socket, std::uint32_t ms);
+  // From now on a send waits at most `ms` for room and then takes what fits
+  // without waiting (-1 when nothing does): a link whose peer has stopped
+  // reading keeps each call short once the peer counts as silent anyway.
+  void wait_at_most(std::uint32_t ms) { wait_limit_ms_ = static_cast<int>(ms); }
 
   long send(const std::uint8_t* bytes, std::uint32_t count) override;
   long waiting() override;
@@ -21,6 +25,7 @@ class SocketLink final : public LinkChannel {
 
  private:
   int socket_;
+  int wait_limit_ms_ = -1;  // -1: a plain send, bounded by limit_sends only
 };
 
 }  // namespace comwire::link

@@ -11,29 +11,15 @@
 #include <functional>
 #include <vector>
 
-#include "codec/crc32.h"
-#include "comwire/big_number.h"
-#include "comwire/sha256.h"
 #include "comwire/socket_channel.h"
+#include "login_server.h"
 
 namespace {
 
 using namespace comwire;
-using Frame = std::vector<std::uint8_t>;
-
-Frame framed(std::span<const std::uint8_t> payload) {
-  Frame f(payload.begin(), payload.end());
-  const std::uint32_t crc = codec::crc32(payload);
-  for (int i = 0; i < 4; ++i) f.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
-  return f;
-}
-
-template <typename... P>
-Sha256Digest hash(const P&... parts) {
-  Sha256 h;
-  (h.add(std::span<const std::uint8_t>(parts.data(), parts.size())), ...);
-  return h.finish();
-}
+using comwire_test::Frame;
+using comwire_test::framed;
+using comwire_test::key_from;
 
 const Identity kIdentity = {'A', 'B', '1', '2', '3', '4'};
 const PasswordStore kPassword = {'s', 'e', 'c', 'r', 'e', 't', ' ', ' ',
@@ -44,19 +30,15 @@ bool fixed_random(std::span<std::uint8_t, 128> out) {
   return true;
 }
 
-struct TestServer final : ByteChannel {
-  PasswordStore password = kPassword;
-  std::array<std::uint8_t, 4> salt = {1, 2, 3, 4};
-  BigNumber b = BigNumber::of(0x12345);
+// The server's half over an injected channel, fed and tampered with per case.
+struct TestServer final : ByteChannel, comwire_test::LoginServer {
   // Reply n (0 salt, 1 B, 2 M2) may be changed or replaced before it goes.
   std::function<void(int, Frame&)> tamper;
-  std::function<void(BigNumber&)> choose_B;  // replaces B before it is framed
-  long take_at_most = -1;                    // per send, -1: all
-  Frame trailing;                            // sent right behind M2
+  long take_at_most = -1;  // per send, -1: all
+  Frame trailing;          // sent right behind M2
 
   std::vector<Frame> received;
   std::deque<std::uint8_t> pending;
-  Sha256Digest K{};
 
   void queue(int n, Frame f) {
     if (tamper) tamper(n, f);
@@ -81,45 +63,18 @@ struct TestServer final : ByteChannel {
     return n;
   }
 
-  BigNumber verifier() const {
-    std::array<std::uint8_t, 128> x{};
-    const auto d = hash(salt, password, kIdentity);
-    std::memcpy(x.data(), d.data(), d.size());
-    return power_mod(BigNumber::of(2), BigNumber::from_wire(x));
-  }
-
   void react() {
     const Frame& m = received.back();
     if (received.size() == 1) {
       queue(0, framed(salt));
     } else if (received.size() == 2) {
-      A = std::vector<std::uint8_t>(m.begin(), m.begin() + 128);
-      BigNumber Bn = add(verifier(), power_mod(BigNumber::of(2), b));
-      BigNumber reduced;
-      if (!subtract(Bn, kGroupPrime, reduced)) Bn = reduced;
-      if (choose_B) choose_B(Bn);
-      B = Bn.to_wire();
-      std::uint32_t u = Bn.digits[0] != 0 ? Bn.digits[0] : Bn.digits[31];
-      const BigNumber An = BigNumber::from_wire(std::span<const std::uint8_t, 128>(A.data(), 128));
-      const BigNumber S = power_mod(multiply_mod(An, power_mod(verifier(), BigNumber::of(u))), b);
-      K = hash(S.to_wire());
-      queue(1, framed(B));
+      queue(1, framed(answer(m)));
     } else if (received.size() == 3) {
-      const std::vector<std::uint8_t> M1(m.begin(), m.begin() + 32);
-      queue(2, framed(hash(A, M1, K)));
+      queue(2, framed(proof(m)));
       pending.insert(pending.end(), trailing.begin(), trailing.end());
     }
   }
-
-  std::vector<std::uint8_t> A;
-  std::array<std::uint8_t, 128> B{};
 };
-
-SessionKey key_from(const Sha256Digest& K) {
-  SessionKey key;
-  for (int i = 0; i < 16; ++i) key[i] = K[2 * i] ^ K[2 * i + 1];
-  return key;
-}
 
 TEST(Login, AgreesWithTheServerAndLeavesWhatFollowsUnread) {
   TestServer server;

@@ -4,38 +4,11 @@
 // delays bytes.
 #include <gtest/gtest.h>
 
-#include "link_harness.h"
+#include "link_script.h"
 
 namespace {
 
 using namespace linktest;
-
-// What the script does with one core each round.
-struct Script {
-  Core& core;
-  std::map<int, Bytes> parts;
-  std::map<std::string, Bytes> inbox;
-  int state = 0;
-
-  void round() {
-    state = core.link().poll();
-    for (int k = 0; k < 10; ++k) core.status(k);
-    for (int k = 10; k < 20; ++k) {
-      const std::string text = core.status(k);
-      if (text[0] != '3') continue;
-      const auto chunk = core.link().chunk_of(k);
-      if (text[2] == '0' || text[2] == '@') parts[k].clear();
-      parts[k].insert(parts[k].end(), chunk.begin(), chunk.end());
-      ASSERT_TRUE(core.link().accept(k));
-      if (text[2] == '@' || text[2] == 'A') {
-        const std::string name(text.c_str() + 13);
-        ASSERT_EQ(inbox.count(name), 0u) << name;
-        inbox[name] = std::move(parts[k]);
-        parts.erase(k);
-      }
-    }
-  }
-};
 
 Bytes random_bytes(std::mt19937& random, std::size_t n) {
   Bytes b(n);
@@ -48,7 +21,7 @@ struct Session {
   Environment env;
   Core a{env}, b{env};
   Pipe a_to_b, b_to_a;
-  Script sa{a, {}, {}, 0}, sb{b, {}, {}, 0};
+  Script sa{[this] { return a.link(); }}, sb{[this] { return b.link(); }};
 
   explicit Session(unsigned seed) : random(seed) {
     a.identity = "AAAAAA";

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -36,14 +38,20 @@ inline void send_text(int fd, const std::string& text) {
   }
 }
 
-// A bound and listening socket on `address`, port chosen by the system.
+// A bound and listening socket on `address` and `port`, or a port chosen by
+// the system when `port` is 0; `port` tells which.
 inline int listen_on(const char* address, int& port) {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
   ::inet_pton(AF_INET, address, &a.sin_addr);
+  // A fixed port is used again by the next case at once.
+  const int reuse = 1;
+  if (port != 0) ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 4) != 0)
-    throw std::runtime_error("cannot listen on a loopback address");
+    throw std::runtime_error(std::string("cannot listen on ") + address + ":" +
+                             std::to_string(port) + ": " + std::strerror(errno));
   socklen_t len = sizeof a;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   port = ntohs(a.sin_port);
@@ -52,8 +60,9 @@ inline int listen_on(const char* address, int& port) {
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::function<void(int)> serve, const char* address = "127.0.0.1")
-      : listener_(listen_on(address, port_)) {
+  explicit LoopbackServer(std::function<void(int)> serve, const char* address = "127.0.0.1",
+                          int port = 0)
+      : port_(port), listener_(listen_on(address, port_)) {
     thread_ = std::thread([this, serve = std::move(serve)] {
       const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) return;
@@ -83,6 +92,16 @@ class LoopbackServer {
   std::atomic<bool> accepted_{false};
   std::thread thread_;
 };
+
+// A loopback address of this process's own (the whole of 127/8 reaches the
+// loopback interface), so that servers on a fixed port do not meet those of
+// tests running beside it: 127.N.P.P for the N-th call and process id P.
+inline std::string private_loopback_address() {
+  static int calls = 0;
+  const unsigned pid = static_cast<unsigned>(::getpid());
+  return "127." + std::to_string(1 + calls++ % 254) + "." + std::to_string((pid >> 8) & 255) + "." +
+         std::to_string(pid & 255);
+}
 
 // A port on which nothing listens (bound, then closed at once).
 inline int closed_port() {

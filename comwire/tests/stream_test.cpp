@@ -245,15 +245,17 @@ TEST(SocketNumbers, ResolverAndSystemErrors) {
 
 namespace {
 
-// What the host registers from comwire's tables: the session and stream
-// subroutines under their numbers (the transfer link's come with it).
+// What the host registers from comwire's tables: the session, transfer and
+// stream subroutines under their numbers.
 TEST(ComwireLinkage, SubroutinesAndNumbers) {
   host::Host host{{.poison = true}};
   host.load(TW_LIB_DIR "/comwire.so");
   const std::map<std::string, std::uint32_t> expected = {
-      {"TcpPasswd", 0x207},   {"RasConnect", 0x208}, {"RasPhBook", 0x209}, {"Connect", 0x387},
-      {"TcpStrm", 0x388},     {"TcpWrt", 0x389},     {"TcpRead", 0x38a},   {"TcpBuff", 0x38b},
-      {"TcpShutdown", 0x393}, {"TcpSpec", 0x394}};
+      {"TcpConnect", 0x206}, {"TcpPasswd", 0x207}, {"RasConnect", 0x208}, {"RasPhBook", 0x209},
+      {"Torvi", 0x334},      {"TviAck", 0x335},    {"TviClk", 0x336},     {"TviBuff", 0x338},
+      {"TviSlot", 0x33a},    {"TviStat", 0x33b},   {"Connect", 0x387},    {"TcpStrm", 0x388},
+      {"TcpWrt", 0x389},     {"TcpRead", 0x38a},   {"TcpBuff", 0x38b},    {"TcpShutdown", 0x393},
+      {"TcpSpec", 0x394}};
   std::map<std::string, std::uint32_t> offered;
   for (const auto& [number, s] : host.subroutines()) offered[s.name] = number;
   EXPECT_EQ(offered, expected);

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/transfer_peer/wire.h"
+
 namespace transfer_peer {
 namespace {
 
@@ -148,12 +150,7 @@ class Connection {
 }  // namespace
 
 std::uint32_t crc32_bitwise(const std::uint8_t* data, std::size_t n) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= data[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
+  return ~wire::crc_register(data, n, 0xFFFFFFFFu);
 }
 
 Peer::Peer(const std::string& address, int port, std::vector<Account> accounts, Behaviour behaviour)
@@ -161,6 +158,10 @@ Peer::Peer(const std::string& address, int port, std::vector<Account> accounts, 
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  // Accepted connections inherit it.
+  if (behaviour_.receive_buffer > 0)
+    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &behaviour_.receive_buffer,
+                 sizeof behaviour_.receive_buffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -177,7 +178,7 @@ Peer::Peer(const std::string& address, int port, std::vector<Account> accounts, 
 
 Peer::~Peer() { ::close(listener_); }
 
-Session Peer::serve_one() {
+Session Peer::serve_one(const AfterLogin& after_login) {
   Session s;
   const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) {
@@ -270,6 +271,10 @@ Session Peer::serve_one() {
     std::array<std::uint8_t, 16> key;
     for (int i = 0; i < 16; ++i) key[i] = K[2 * i] ^ K[2 * i + 1];
     s.key = key;
+    if (after_login && behaviour_.injection != Injection::kWrongProof) {
+      after_login(fd, s);
+      return s;
+    }
   }
   // Hold the connection until the client is done with it.
   Bytes rest;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ struct Behaviour {
   std::optional<Bytes> fixed_b;  // 128 bytes in the wire form
   bool want_b_below_v = false;   // draw b until B < v
   Bytes trailing;                // sent right behind the proof
+  int receive_buffer = 0;        // bytes the connection may hold unread; 0: the system's
 };
 
 struct Session {
@@ -64,8 +66,12 @@ class Peer {
   Peer& operator=(const Peer&) = delete;
 
   int port() const { return port_; }
+  // What runs on the connection once the client has proven its password;
+  // without it the connection is held until the client closes it.
+  using AfterLogin = std::function<void(int fd, const Session&)>;
+
   // Accepts one connection and serves one login on it.
-  Session serve_one();
+  Session serve_one(const AfterLogin& after_login = {});
 
  private:
   int listener_ = -1;
@@ -74,7 +80,8 @@ class Peer {
   Behaviour behaviour_;
 };
 
-// The bitwise CRC-32 (reflected 0xEDB88320, all ones in and out).
+// The CRC-32 of the handshake's messages (reflected 0xEDB88320, all ones in
+// and out).
 std::uint32_t crc32_bitwise(const std::uint8_t* data, std::size_t n);
 
 }  // namespace transfer_peer

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# bench/run_transfer.sh BUILD_DIR WORK_DIR: the same files (TRANSFER_FILES of
+# TRANSFER_KB KiB of random bytes) moved over loopback four ways; MB/s of file
+# bytes on the wall clock, best of TRANSFER_ROUNDS (the ready script's row: of
+# TRANSFER_SCRIPT_ROUNDS), and the ratio to the plain TCP copy. The peer rows
+# serve port 443: as root here, else in a network namespace of our own.
+set -euo pipefail
+build=$1
+work=$2
+if [ "$(id -u)" -ne 0 ] && [ -z "${TW_BENCH_OWN_NETWORK:-}" ]; then
+  if unshare --user --map-root-user --net true 2>/dev/null; then
+    exec unshare --user --map-root-user --net env TW_BENCH_OWN_NETWORK=1 bash "$0" "$@"
+  fi
+  no_peer="port 443 needs root or a user namespace"
+fi
+if [ -n "${TW_BENCH_OWN_NETWORK:-}" ]; then
+  # A new network namespace starts with its loopback down.
+  python3 - <<'PY'
+import fcntl, socket, struct
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+flags = struct.unpack("16sh", fcntl.ioctl(s, 0x8913, struct.pack("16sh", b"lo", 0))[:18])[1]
+fcntl.ioctl(s, 0x8914, struct.pack("16sh", b"lo", flags | 1))
+PY
+fi
+
+count=${TRANSFER_FILES:-10}
+kib=${TRANSFER_KB:-512}
+rounds=${TRANSFER_ROUNDS:-5}
+script_rounds=${TRANSFER_SCRIPT_ROUNDS:-2}
+address=127.0.43.$((RANDOM % 200 + 20))
+bin=$build/bin
+mkdir -p "$work/files"
+rm -f "$work/files/"*
+for i in $(seq -w "$count"); do
+  head -c $((kib * 1024)) /dev/urandom > "$work/files/f$i.bin"
+done
+files=("$work/files/"*)
+mb=$(awk -v n="$count" -v k="$kib" 'BEGIN { printf "%.1f", n * k * 1024 / 1e6 }')
+
+best() {  # best of N runs of a command that prints MB/s
+  local n=$1 top=0 v
+  shift
+  for _ in $(seq "$n"); do
+    v=$("$@") || v=0
+    top=$(awk -v a="$top" -v b="$v" 'BEGIN { print (b > a ? b : a) }')
+  done
+  echo "$top"
+}
+
+# transfer_peer on $address:443 with an empty folder to send, for one session.
+start_peer() {
+  rm -rf "$work/served" "$work/received"
+  mkdir -p "$work/served" "$work/received" "$work/outbox" "$work/inbox"
+  "$bin/transfer_peer" --listen "$address:443" --identity BENCH1 --password bench \
+    --send-dir "$work/served" --receive-dir "$work/received" > "$work/peer.out" &
+  peer=$!
+  for _ in $(seq 100); do
+    grep -q '^port ' "$work/peer.out" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+stop_peer() { kill "$peer" 2>/dev/null || true; wait "$peer" 2>/dev/null || true; }
+
+core_with_peer() {
+  start_peer || { echo 0; return; }
+  "$bin/bench_transfer" peer "$address" BENCH1 bench "${files[@]}" || echo 0
+  stop_peer
+}
+
+script_with_peer() {
+  start_peer || { echo 0; return; }
+  rm -rf "$work/outbox" "$work/inbox"
+  mkdir -p "$work/outbox" "$work/inbox"
+  cp "${files[@]}" "$work/outbox/"
+  local start end
+  start=$(date +%s.%N)
+  "$bin/tarnhost" --script "$(dirname "$0")/../samples/transfer/session.tws" --set "server=$address" \
+    --set identity=BENCH1 --set password=bench --set "outbox=$work/outbox" \
+    --set "inbox=$work/inbox" > "$work/script.out" || { stop_peer; echo 0; return; }
+  end=$(date +%s.%N)
+  stop_peer
+  awk -v b="$mb" -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", b / (e - s) }'
+}
+
+tcp=$(best "$rounds" "$bin/bench_transfer" tcp "${files[@]}")
+cores=$(best "$rounds" "$bin/bench_transfer" cores "${files[@]}")
+if [ -z "${no_peer:-}" ]; then
+  peer_row=$(best "$rounds" core_with_peer)
+  script_row=$(best "$script_rounds" script_with_peer)
+fi
+
+row() {  # label MB/s
+  local ratio="-"
+  if [ -n "$2" ] && [ "$2" != 0 ]; then ratio=$(awk -v a="$2" -v b="$tcp" 'BEGIN { printf "%.4f", a / b }'); fi
+  printf "%-52s %10s %10s\n" "$1" "${2:-${no_peer:-n/a}}" "$ratio"
+}
+printf "%-52s %10s %10s\n" "transfer: $count files of $kib KiB ($mb MB)" "MB/s" "vs TCP"
+row "plain TCP copy over loopback" "$tcp"
+row "two link cores back to back in memory" "$cores"
+row "link core against transfer_peer, pumped" "${peer_row:-}"
+row "ready script through tarnhost (as a user runs it)" "${script_row:-}"
+echo "The script's limit is the polling: each TviStat sleeps 10 ms and only TviStat"
+echo "reads the answers that move a slot to its next chunk, while each TviSlot sends"
+echo "at most one 256-byte block of its slot: ten slots move at most 2560 bytes per"
+echo "round, 0.26 MB/s with 10-ms rounds, less the rounds each 32-KiB chunk waits"
+echo "for its answer."
