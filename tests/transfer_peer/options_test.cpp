@@ -1,13 +1,13 @@
 // The peer's command line: what it needs, and values it cannot serve.
-#include <gtest/gtest.h>
-
 #include "tests/transfer_peer/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
-const std::vector<std::string> kNeeded = {"--listen",   "127.0.0.1:0", "--identity",    "ABCDEF",
-                                          "--password", "pw",          "--send-dir",    "s",
-                                          "--receive-dir", "r"};
+const std::vector<std::string> kNeeded = {
+    "--listen", "127.0.0.1:0", "--identity", "ABCDEF",        "--password",
+    "pw",       "--send-dir",  "s",          "--receive-dir", "r"};
 
 std::vector<std::string> with(std::vector<std::string> more) {
   std::vector<std::string> args = kNeeded;
@@ -40,12 +40,8 @@ TEST(PeerOptions, FaultsAndStatus) {
 TEST(PeerOptions, Refused) {
   const std::vector<std::vector<std::string>> cases = {
       {"--listen", "127.0.0.1"},  // no port
-      with({"--identity", "ABC"}),
-      with({"--stall", "0:3"}),
-      with({"--stall", "10:0"}),
-      with({"--corrupt-every", "-2"}),
-      with({"--handshake", "late"}),
-      with({"--sessions"}),
+      with({"--identity", "ABC"}),     with({"--stall", "0:3"}),      with({"--stall", "10:0"}),
+      with({"--corrupt-every", "-2"}), with({"--handshake", "late"}), with({"--sessions"}),
       with({"--frobnicate"}),
   };
   for (const auto& args : cases) {
