@@ -69,10 +69,11 @@ struct Outcome {
 
 // One session: the peer serves `peer_files` with `options`; the client
 // logs in and pumps its core until the session finishes, is refused, or
-// `limit_s` seconds pass.
+// `limit_s` seconds pass. The login frame names `login_identity`, by
+// default the identity the handshake proved.
 Outcome session(const std::vector<linktest::File>& client_files,
                 const std::map<std::string, Bytes>& peer_files, transfer_peer::LinkOptions options,
-                int limit_s = 60) {
+                int limit_s = 60, const comwire::Identity& login_identity = kIdentity) {
   testsupport::ScratchDir dir;
   std::filesystem::create_directories(dir / "send");
   std::filesystem::create_directories(dir / "received");
@@ -114,7 +115,7 @@ Outcome session(const std::vector<linktest::File>& client_files,
   std::uint8_t* chunks[20];
   for (int i = 0; i < 20; ++i) chunks[i] = buffers[static_cast<std::size_t>(i)].data();
   Bytes value(14);
-  std::copy(kIdentity.begin(), kIdentity.end(), value.begin());
+  std::copy(login_identity.begin(), login_identity.end(), value.begin());
   std::copy_n(link::kLoginMarker, 8, value.begin() + 6);
   EXPECT_TRUE(core.begin_session(value, chunks, schedule.data()));
 
@@ -231,6 +232,29 @@ TEST(PeerAgainstLinkCore, StatusesThatRefuseMoveNothing) {
     EXPECT_TRUE(out.client_files.files[0].present) << c.letter;
     EXPECT_TRUE(out.peer_received.empty()) << c.letter;
     EXPECT_TRUE(out.client_received.empty()) << c.letter;
+  }
+}
+
+// The login frame goes unanswered when it names another account than the
+// handshake proved, or when the server is told to keep quiet: the client
+// stays at state 0, repeating it, and nothing moves.
+TEST(PeerAgainstLinkCore, LoginsLeftUnanswered) {
+  const comwire::Identity other = {'Z', 'Z', '9', '9', '9', '9'};
+  transfer_peer::LinkOptions quiet;
+  quiet.faults.no_login_answer = true;
+  const struct {
+    const char* name;
+    transfer_peer::LinkOptions options;
+    comwire::Identity identity;
+  } cases[] = {{"bad", {}, other}, {"unanswered", quiet, kIdentity}};
+  for (const auto& c : cases) {
+    const std::vector<linktest::File> sent = {{"x/kept.bin", random_bytes(3000, 41)}};
+    const Outcome out = session(sent, {{"never.bin", Bytes(10, 1)}}, c.options, 3, c.identity);
+    EXPECT_EQ(out.state, 0) << c.name;
+    EXPECT_EQ(out.peer.login, c.name);
+    EXPECT_GE(out.peer.good_frames, 2u) << c.name << ": the login repeats";
+    EXPECT_TRUE(out.client_files.files[0].present) << c.name;
+    EXPECT_TRUE(out.peer_received.empty()) << c.name;
   }
 }
 

@@ -171,7 +171,10 @@ void run_row(const Row& row, int host) {
         }
       }
       EXPECT_GT(kept, 0u) << "the session was cut before the end";
-      for (const auto& [name, data] : inbox) EXPECT_TRUE(row.server.at(name) == data) << name;
+      for (const auto& [name, data] : inbox) {
+        const auto sent = row.server.find(name);
+        EXPECT_TRUE(sent != row.server.end() && sent->second == data) << name;
+      }
       break;
     }
   }
