@@ -62,7 +62,10 @@ std::string json_string(const std::string& text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || c >= 0x80) {
+      // Texts are bytes in the product's single-byte code page, not UTF-8:
+      // each byte above 0x7F becomes the code point of the same number, so
+      // the line stays valid JSON and the bytes come back exactly.
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
       out += escaped;
