@@ -8,6 +8,7 @@
 
 #include "pkgextract/pattern.h"
 #include "pkgextract/texts.h"
+#include "platform/file_io.h"
 #include "platform/unique_fd.h"
 
 namespace pkgx {
@@ -28,13 +29,15 @@ void SelectionList::add_arguments(const std::vector<std::string>& arguments, Mes
 }
 
 void SelectionList::add_response_file(const std::string& path, Messenger& messenger) {
-  platform::UniqueFd file(::open(path.c_str(), O_RDONLY));
+  platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return messenger.information(text::kUnableToOpen, path);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return messenger.information(text::kUnableToRead, path);
   if (st.st_size <= 0) return messenger.information(text::kNoSizeToFile, path);
-  std::string contents(static_cast<std::size_t>(st.st_size), '\0');
-  if (::read(file.get(), contents.data(), contents.size()) != static_cast<ssize_t>(st.st_size))
+  // Read to the end: a single read may return less than the file holds.
+  std::string contents;
+  contents.reserve(static_cast<std::size_t>(st.st_size));
+  if (!platform::read_all(file.get(), contents))
     return messenger.information(text::kUnableToRead, path);
 
   std::size_t start = 0;
