@@ -7,21 +7,9 @@
 set -euo pipefail
 build=$1
 work=$2
-if [ "$(id -u)" -ne 0 ] && [ -z "${TW_BENCH_OWN_NETWORK:-}" ]; then
-  if unshare --user --map-root-user --net true 2>/dev/null; then
-    exec unshare --user --map-root-user --net env TW_BENCH_OWN_NETWORK=1 bash "$0" "$@"
-  fi
-  no_peer="port 443 needs root or a user namespace"
-fi
-if [ -n "${TW_BENCH_OWN_NETWORK:-}" ]; then
-  # A new network namespace starts with its loopback down.
-  python3 - <<'PY'
-import fcntl, socket, struct
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-flags = struct.unpack("16sh", fcntl.ioctl(s, 0x8913, struct.pack("16sh", b"lo", 0))[:18])[1]
-fcntl.ioctl(s, 0x8914, struct.pack("16sh", b"lo", flags | 1))
-PY
-fi
+# shellcheck source=scripts/own-network.sh
+. "$(dirname "$0")/../scripts/own-network.sh"
+enter_own_network "$0" "$@" || no_peer="port 443 needs root or a user namespace"
 
 count=${TRANSFER_FILES:-10}
 kib=${TRANSFER_KB:-512}
