@@ -88,6 +88,28 @@ class HostBlock {
   std::uint8_t* data_;
 };
 
+// A file the host opened for us (slot 11 or 142), closed through slot 15 on
+// every way out of the scope that opened it; 0 is no file.
+class HostFile {
+ public:
+  HostFile(const ServiceVector& services, FileHandle handle)
+      : services_(services), handle_(handle) {}
+  ~HostFile() { close(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  FileHandle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != 0; }
+  void close() {
+    if (handle_ != 0) services_.call<slot::CloseFile>(handle_);
+    handle_ = 0;
+  }
+
+ private:
+  const ServiceVector& services_;
+  FileHandle handle_;
+};
+
 // Points offset 128 at a buffer of ours for as long as it lives and puts the
 // previous pointer back on every way out.
 class CurrentBufferScope {

@@ -6,6 +6,7 @@
 
 #include "addon/handler.h"
 #include "addon/linkage.h"
+#include "blockio32/emitted_bytes.h"
 #include "blockio32/handlers.h"
 #include "codec/bwt2.h"
 
@@ -13,18 +14,6 @@ namespace blockio {
 namespace {
 
 using addon::CallRecord;
-
-// The stream as slot 68 takes it: one byte per call.
-class EmittedStream final : public codec::ByteSink {
- public:
-  explicit EmittedStream(CallRecord& record) : record_(record) {}
-  void write(std::span<const std::uint8_t> bytes) override {
-    for (const std::uint8_t b : bytes) record_.services->call<addon::slot::EmitByte>(&record_, b);
-  }
-
- private:
-  CallRecord& record_;
-};
 
 // The call's input stream from slot 67, gathered a chunk at a time. It ends
 // at the first value that is not a byte (end of stream or read failure);
@@ -70,7 +59,7 @@ std::int32_t Bwt2Pack(CallRecord* call) {
     // A longer value would not fit the 3-byte length and could not come back.
     if (value.size() > codec::kMaxBlockLength) return addon::report_system_error(record, EOVERFLOW);
     auto memory = working_memory(record);
-    EmittedStream stream(record);
+    EmittedBytes stream(record);
     if (!codec::encode_block(value, stream, &memory))
       return addon::report_system_error(record, EOVERFLOW);
     return addon::kCompleted;

@@ -47,20 +47,17 @@ std::int32_t CpioArg(CallRecord* record) {
     s.call<slot::PreparePath>(path->text, 0);
     // The first chunk starts the file afresh; later ones add to it.
     const auto mode = entry->fields.chunk_index == 0 ? addon::kCreate : addon::kReadWrite;
-    const addon::FileHandle file = s.call<slot::OpenFile>(path->text, mode);
-    if (file == 0) return addon::report_system_error(r, errno);
+    const addon::HostFile host_file(s, s.call<slot::OpenFile>(path->text, mode));
+    if (!host_file) return addon::report_system_error(r, errno);
+    const addon::FileHandle file = host_file.get();
 
     const auto offset = static_cast<std::uint32_t>(entry->fields.file_offset());
     const auto length = static_cast<std::uint32_t>(entry->data.size());
     if (s.call<slot::SeekFile>(file, static_cast<std::int32_t>(offset), 0) != offset ||
-        s.call<slot::WriteFile>(file, entry->data.data(), length) != 0) {
-      const int error = errno;
-      s.call<slot::CloseFile>(file);
-      return addon::report_system_error(r, error);
-    }
+        s.call<slot::WriteFile>(file, entry->data.data(), length) != 0)
+      return addon::report_system_error(r, errno);
     if (!entry->fields.continued) s.call<slot::SetEndOfFile>(file, offset + length);
     s.call<slot::SetFileTime>(file, path->text, entry->fields.time_stamp);
-    s.call<slot::CloseFile>(file);
     return addon::kCompleted;
   });
 }

@@ -62,8 +62,9 @@ std::int32_t CpioChk(CallRecord* record) {
     }
     r.integer = static_cast<std::int32_t>(entry->size);
     const auto path = entry_path(*entry);
-    const addon::FileHandle file =
-        path ? s.call<slot::OpenFile>(path->text, addon::kReadOnly) : addon::FileHandle{0};
+    const addon::HostFile host_file(
+        s, path ? s.call<slot::OpenFile>(path->text, addon::kReadOnly) : addon::FileHandle{0});
+    const addon::FileHandle file = host_file.get();
 
     if (kBuild == 'C' && entry->fields.is_deletion()) {
       r.integer2 = file == 0 ? 1 : 0;
@@ -72,12 +73,8 @@ std::int32_t CpioChk(CallRecord* record) {
     } else {
       bool out_of_memory = false;
       r.integer2 = file_holds(s, file, *entry, out_of_memory);
-      if (out_of_memory) {
-        s.call<slot::CloseFile>(file);
-        return addon::report_system_error(r, ENOMEM);
-      }
+      if (out_of_memory) return addon::report_system_error(r, ENOMEM);
     }
-    if (file != 0) s.call<slot::CloseFile>(file);
     return addon::kCompleted;
   });
 }

@@ -39,14 +39,15 @@ std::int32_t CpioLoad(CallRecord* record) {
     const bool several_per_buffer = r.integer != 0;
     const std::span<const std::uint8_t> name(r.value, r.value_length);
 
-    const addon::FileHandle file = s.call<slot::OpenValueAsFile>(&r, addon::kReadOnly);
-    if (file == 0) return s.call<slot::ReportFileError>(&r, &path);
+    addon::HostFile host_file(s, s.call<slot::OpenValueAsFile>(&r, addon::kReadOnly));
+    if (!host_file) return s.call<slot::ReportFileError>(&r, &path);
+    const addon::FileHandle file = host_file.get();
     // A larger file cannot be described: its chunk index would wrap and its
     // entries would overwrite its beginning. The host's size is all ones
     // when it fails or does not fit 32 bits, which is larger too.
     std::uint64_t remaining = s.call<slot::SeekFile>(file, 0, 2);
     if (remaining > codec::kMaxFileSize || s.call<slot::SeekFile>(file, 0, 0) != 0) {
-      s.call<slot::CloseFile>(file);
+      host_file.close();
       return s.call<slot::ReportFileError>(&r, &path);
     }
     addon::BufferDescriptor& buffer = *r.buffer;
@@ -61,10 +62,8 @@ std::int32_t CpioLoad(CallRecord* record) {
       const auto data_length =
           static_cast<std::uint32_t>(remaining < codec::kChunkSize ? remaining : codec::kChunkSize);
       // A buffer too small for the entry would be written past its end.
-      if (buffer.capacity - buffer.length < codec::entry_size(name.size(), data_length)) {
-        s.call<slot::CloseFile>(file);
+      if (buffer.capacity - buffer.length < codec::entry_size(name.size(), data_length))
         return addon::report_system_error(r, ENOBUFS);
-      }
       const codec::ChunkInfo chunk{stamp, index, static_cast<std::uint16_t>(data_length),
                                    codec::chunk_continues(remaining)};
       codec::write_entry_header({buffer.data + buffer.length, header_size}, name, chunk,
@@ -89,7 +88,7 @@ std::int32_t CpioLoad(CallRecord* record) {
         r.status = hand_buffer_off(r, second_length, second_pointer);
       if (r.status != 0 || remaining == 0) break;
     }
-    s.call<slot::CloseFile>(file);
+    host_file.close();
     if (read_failed) r.status = s.call<slot::ReportFileError>(&r, &path);
     return r.status;
   });

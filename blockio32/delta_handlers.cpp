@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "addon/handler.h"
+#include "blockio32/emitted_bytes.h"
 #include "blockio32/file_delta.h"
 #include "blockio32/handlers.h"
 
@@ -9,18 +10,6 @@ namespace blockio {
 namespace {
 
 using addon::CallRecord;
-
-// The delta goes out byte by byte through slot 68.
-class EmittedBytes final : public codec::ByteSink {
- public:
-  explicit EmittedBytes(CallRecord& record) : record_(record) {}
-  void write(std::span<const std::uint8_t> bytes) override {
-    for (const std::uint8_t b : bytes) record_.services->call<addon::slot::EmitByte>(&record_, b);
-  }
-
- private:
-  CallRecord& record_;
-};
 
 // The delta comes in byte by byte through slot 67.
 class ArgumentBytes final : public DeltaSource {
