@@ -98,9 +98,9 @@ bool ArchiveInput::change_volume() {
   const int next = volume_ + 1;
   std::string first = format_number(text::kEndVolume, volume_) + text::kInsertNextDisk;
   for (;;) {
-    const PromptAnswer answer = messenger_.prompt(first, name_);
-    if (answer == PromptAnswer::kIgnore) return false;
-    if (answer != PromptAnswer::kRetry) continue;
+    const KeyAnswer answer = messenger_.prompt(first, name_);
+    if (answer == KeyAnswer::kIgnore) return false;
+    if (answer != KeyAnswer::kRetry) continue;
     file_ = opener_(name_);
     if (!file_) {
       first = format_number(text::kUnableToFindVolume, next);

@@ -10,7 +10,7 @@ constexpr unsigned char kEscape = 0x1B;
 
 }  // namespace
 
-PromptAnswer Messenger::message(std::string_view first, std::string_view second, MessageKind kind) {
+KeyAnswer Messenger::message(std::string_view first, std::string_view second, MessageKind kind) {
   std::string out;
   if (!first.empty()) {
     out.append(first.substr(0, kFirstTextLimit));
@@ -22,7 +22,7 @@ PromptAnswer Messenger::message(std::string_view first, std::string_view second,
 
   switch (kind) {
     case MessageKind::kInformation:
-      return PromptAnswer::kOther;
+      return KeyAnswer::kOther;
     case MessageKind::kFatal:
       throw RunStopped{kExitFatal};
     case MessageKind::kPrompt:
@@ -30,9 +30,9 @@ PromptAnswer Messenger::message(std::string_view first, std::string_view second,
   }
   // The end of the input answers "ignore", so an unattended run never waits.
   const auto key = console_.read_key();
-  if (!key || *key == kEscape) return PromptAnswer::kIgnore;
-  if (*key == '\r' || *key == '\n') return PromptAnswer::kRetry;
-  return PromptAnswer::kOther;
+  if (!key || *key == kEscape) return KeyAnswer::kIgnore;
+  if (*key == '\r' || *key == '\n') return KeyAnswer::kRetry;
+  return KeyAnswer::kOther;
 }
 
 void Messenger::fatal(std::string_view first, std::string_view second) {

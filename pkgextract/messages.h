@@ -16,7 +16,8 @@ inline constexpr int kExitFatal = 3;
 
 enum class MessageKind { kInformation, kFatal, kPrompt };
 
-enum class PromptAnswer { kRetry, kIgnore, kOther };
+// What the key pressed at a prompt means: Return retries, Escape gives up.
+enum class KeyAnswer { kRetry, kIgnore, kOther };
 
 // Thrown by a fatal message and caught where the run began, so that every
 // open file is closed on the way out before the program exits with the code.
@@ -29,13 +30,13 @@ class Messenger {
   explicit Messenger(Console& console) : console_(console) {}
 
   // An empty first text is absent. A fatal message does not return.
-  PromptAnswer message(std::string_view first, std::string_view second, MessageKind kind);
+  KeyAnswer message(std::string_view first, std::string_view second, MessageKind kind);
 
   void information(std::string_view first, std::string_view second) {
     message(first, second, MessageKind::kInformation);
   }
   [[noreturn]] void fatal(std::string_view first, std::string_view second);
-  PromptAnswer prompt(std::string_view first, std::string_view second) {
+  KeyAnswer prompt(std::string_view first, std::string_view second) {
     return message(first, second, MessageKind::kPrompt);
   }
 

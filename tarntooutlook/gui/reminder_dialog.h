@@ -61,7 +61,7 @@ inline constexpr int kTime = 1027;
 // four bits.
 inline constexpr int kAboutCommand = 16;
 
-inline constexpr int kWatchPeriodMs = 2500;  // timer 1
+inline constexpr int kWatchPeriodMs = 2500;  // how often the tax product is looked for
 
 // What the dialog takes from outside. The pointers must outlive the dialog.
 struct ReminderDialogServices {
