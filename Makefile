@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: all build demo test bench fuzz check asan abi32 format format-check clean
+.PHONY: all build demo test bench fuzz check asan abi32 format format-check layers clean
 
 all: build
 
@@ -56,9 +56,13 @@ format:
 format-check:
 	@scripts/format --check
 
-# What CI adds after `make test`: formatting, the sanitizer build, the 32-bit
-# build and a short fuzz run.
-check: format-check asan abi32
+# Every include follows the table of allowed dependencies in CONTRIBUTING.md.
+layers:
+	@scripts/layers
+
+# What CI adds after `make test`: formatting, the layers, the sanitizer build,
+# the 32-bit build and a short fuzz run.
+check: format-check layers asan abi32
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
 
 clean:

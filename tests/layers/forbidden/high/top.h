@@ -1,0 +1,6 @@
+// The upper layer uses the lower one.
+#pragma once
+
+#include "low/base.h"
+
+inline int top() { return base() + 1; }

@@ -1,0 +1,4 @@
+// The lower layer.
+#pragma once
+
+inline int base() { return 1; }
