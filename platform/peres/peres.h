@@ -166,7 +166,7 @@ class ResourceId {
 
  private:
   explicit ResourceId(std::uint16_t value) : is_number_(true), number_(value) {}
-  explicit ResourceId(std::u16string value) : name_(std::move(value)) {}
+  explicit ResourceId(std::u16string value) : is_number_(false), name_(std::move(value)) {}
 
   bool is_number_ = true;
   std::uint16_t number_ = 0;
@@ -267,7 +267,7 @@ inline constexpr std::uint16_t kMfOwnerDraw = 0x0100;
 inline constexpr std::uint16_t kMfHelp = 0x4000;
 inline constexpr std::uint16_t kMfSeparator = 0x0800;
 
-// Deepest nesting of pop-ups a template may have.
+// Most levels a template may have, the top level counting as one.
 inline constexpr int kMaxMenuDepth = 32;
 
 struct MenuItem {
@@ -288,9 +288,9 @@ struct Menu {
 };
 
 // Reads a standard template: version 0, the header's offset, then items
-// until the one flagged as the last. Refused (kBadMenu / kTruncated) when a
-// text is not terminated, a level never ends, the nesting is deeper than
-// kMaxMenuDepth or the version is not 0.
+// until the one flagged as the last. Refused with kTruncated when a text is
+// not terminated or a level never ends, kBadMenu when the nesting is deeper
+// than kMaxMenuDepth, kUnsupported when the version is not 0.
 Result<Menu> read_menu(std::span<const std::uint8_t> menu_template);
 
 // ---------------------------------------------------------------------------
@@ -299,6 +299,7 @@ Result<Menu> read_menu(std::span<const std::uint8_t> menu_template);
 
 class Module {
  public:
+  // A file without resources loads too (every lookup then fails).
   static Result<Module> load(std::vector<std::uint8_t> file);
 
   const Image& image() const { return state_->image; }
@@ -314,6 +315,7 @@ class Module {
   Result<Menu> menu(const ResourceId& name) const;
 
  private:
+  Module() = default;
   struct State {
     std::vector<std::uint8_t> file;
     Image image;

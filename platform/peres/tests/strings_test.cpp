@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/peres/peres.h"
+#include "platform/peres/tests/fixture.h"
+
+namespace peres {
+namespace {
+
+using testing::words;
+
+TEST(PeresStringBlock, IdsMapToBlocksOfSixteen) {
+  struct Case {
+    std::uint32_t id;
+    std::uint16_t block;
+    std::size_t index;
+  };
+  for (const Case c : {Case{0, 1, 0}, Case{15, 1, 15}, Case{16, 2, 0}, Case{100, 7, 4},
+                       Case{0xFFFF, 0x1000, 15}}) {
+    EXPECT_EQ(string_block_of(c.id), c.block) << c.id;
+    EXPECT_EQ(string_index_of(c.id), c.index) << c.id;
+  }
+}
+
+TEST(PeresStringBlock, CountsRunningPastTheEndAreCutThere) {
+  // "ab", "", then a count of 5 with only "xy" left in the block.
+  const auto strings = read_string_block(words({2, 'a', 'b', 0, 5, 'x', 'y'}));
+  EXPECT_EQ(strings[0], u"ab");
+  EXPECT_EQ(strings[1], u"");
+  EXPECT_EQ(strings[2], u"xy");
+  for (std::size_t i = 3; i < 16; ++i) EXPECT_TRUE(strings[i].empty()) << i;
+
+  // An odd byte at the end, a lone count byte: neither is read as a unit.
+  auto odd = words({3, 'a', 'b'});
+  odd.push_back('c');
+  EXPECT_EQ(read_string_block(odd)[0], u"ab");
+  EXPECT_EQ(read_string_block(std::vector<std::uint8_t>{7})[0], u"");
+  EXPECT_EQ(read_string_block({})[15], u"");
+}
+
+TEST(PeresCodePage, Windows1252BothWays) {
+  struct Case {
+    std::u16string wide;
+    std::string narrow;
+  };
+  const Case cases[] = {
+      {u"plain ASCII", "plain ASCII"},
+      {u"\u00E9\u00FF\u00A0", "\xE9\xFF\xA0"},
+      {u"\u20AC\u201A\u0178\u2122", "\x80\x82\x9F\x99"},
+      {u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},  // the unassigned bytes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_windows1252(c.wide), c.narrow);
+    EXPECT_EQ(from_windows1252(c.narrow), c.wide);
+  }
+  // What the page lacks: one '?' per character, a surrogate pair included;
+  // the C1 controls that bytes 0x80.. stand for otherwise, and lone surrogates.
+  EXPECT_EQ(to_windows1252(u"\u2603 \U0001F600 \u0080\u0100"), "? ? ??");
+  EXPECT_EQ(to_windows1252(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)}), "a?b?");
+}
+
+}  // namespace
+}  // namespace peres
