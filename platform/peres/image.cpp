@@ -52,6 +52,8 @@ const char* error_text(Error error) {
       return "malformed bitmap";
     case Error::kBadMenu:
       return "malformed menu";
+    case Error::kTooLong:
+      return "too long";
   }
   return "unknown error";
 }

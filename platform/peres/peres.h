@@ -36,6 +36,7 @@ enum class Error {
   kNotFound,      // no such resource
   kBadBitmap,     // a bitmap resource that cannot be decoded
   kBadMenu,       // a menu template that cannot be read
+  kTooLong,       // more than a 16-bit count can say
 };
 
 // A short English text for messages ("truncated", "not a PE file", ...).
@@ -223,6 +224,12 @@ std::array<std::u16string, 16> read_string_block(std::span<const std::uint8_t> b
 std::optional<std::u16string> load_string(const ResourceTable& table, std::uint32_t id);
 std::optional<std::u16string> load_string(const ResourceTable& table, std::uint32_t id,
                                           std::uint16_t language);
+
+// The bytes of a block holding these strings, every count written (an empty
+// string is a count of 0): what read_string_block reads back. kTooLong for a
+// string of more than 65535 units.
+Result<std::vector<std::uint8_t>> encode_string_block(
+    const std::array<std::u16string, 16>& strings);
 
 // UTF-16 to Windows-1252; every character the code page lacks becomes '?'
 // (a surrogate pair is one character).

@@ -74,6 +74,21 @@ std::array<std::u16string, 16> read_string_block(std::span<const std::uint8_t> b
   return strings;
 }
 
+Result<std::vector<std::uint8_t>> encode_string_block(
+    const std::array<std::u16string, 16>& strings) {
+  std::vector<std::uint8_t> block;
+  auto put = [&block](std::uint16_t unit) {
+    block.push_back(unit & 0xFF);
+    block.push_back(unit >> 8);
+  };
+  for (const std::u16string& s : strings) {
+    if (s.size() > 0xFFFF) return Error::kTooLong;
+    put(static_cast<std::uint16_t>(s.size()));
+    for (const char16_t c : s) put(c);
+  }
+  return block;
+}
+
 namespace {
 
 std::optional<std::u16string> string_from(const Entry* block, std::uint32_t id) {

@@ -37,6 +37,22 @@ TEST(PeresStringBlock, CountsRunningPastTheEndAreCutThere) {
   EXPECT_EQ(read_string_block({})[15], u"");
 }
 
+TEST(PeresStringBlock, EncodedBlocksReadBack) {
+  std::array<std::u16string, 16> strings;
+  strings[0] = u"first";
+  strings[3] = u"caf\u00E9 \U0001F600";
+  strings[15] = std::u16string(0xFFFF, u'x');  // the longest a count can say
+  const auto block = encode_string_block(strings);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->size(), 2 * (16 + 5 + 7 + 0xFFFF));
+  EXPECT_EQ(read_string_block(*block), strings);
+  // Every count is written, so an all-empty block is 16 zero counts.
+  EXPECT_EQ(*encode_string_block({}), std::vector<std::uint8_t>(32, 0));
+
+  strings[15].push_back(u'y');
+  EXPECT_EQ(encode_string_block(strings).error(), Error::kTooLong);
+}
+
 TEST(PeresCodePage, Windows1252BothWays) {
   struct Case {
     std::u16string wide;
