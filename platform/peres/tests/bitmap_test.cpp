@@ -32,7 +32,9 @@ struct Dib {
     put(planes, 2);
     put(bits, 2);
     put(compression, 4);
-    put(0, 4 * 3);
+    put(0, 4);  // image size
+    put(0, 4);  // resolution
+    put(0, 4);
     put(colours_used, 4);
     put(0, 4);
     for (const std::uint32_t m : masks) put(m, 4);
