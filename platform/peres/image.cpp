@@ -137,9 +137,9 @@ std::optional<std::span<const std::uint8_t>> Image::from_rva(std::uint32_t rva) 
     // its virtual size (the rest is alignment padding), cut at the file's end.
     std::uint64_t extent = s.raw_size;
     if (s.virtual_size != 0) extent = std::min<std::uint64_t>(extent, s.virtual_size);
-    if (s.raw_offset >= file_.size()) extent = 0;
-    extent = std::min<std::uint64_t>(
-        extent, file_.size() - std::min<std::uint64_t>(s.raw_offset, file_.size()));
+    extent = s.raw_offset >= file_.size()
+                 ? 0
+                 : std::min<std::uint64_t>(extent, file_.size() - s.raw_offset);
     if (rva < s.virtual_address || rva - s.virtual_address >= extent) continue;
     const std::uint64_t skip = rva - s.virtual_address;
     return file_.subspan(static_cast<std::size_t>(s.raw_offset + skip),
