@@ -97,17 +97,22 @@ class TreeReader {
 }  // namespace
 
 ResourceId ResourceId::parse(std::string_view name) {
-  if (name.size() >= 2 && name.size() <= 6 && name[0] == '#') {
+  // "#" and decimal digits of a value that fits 16 bits; anything else is a name.
+  if (name.size() >= 2 && name[0] == '#') {
     std::uint32_t value = 0;
-    bool digits = true;
+    bool numeric = true;
     for (const char c : name.substr(1)) {
       if (c < '0' || c > '9') {
-        digits = false;
+        numeric = false;
         break;
       }
       value = value * 10 + static_cast<std::uint32_t>(c - '0');
+      if (value > 0xFFFF) {
+        numeric = false;
+        break;
+      }
     }
-    if (digits && value <= 0xFFFF) return number(static_cast<std::uint16_t>(value));
+    if (numeric) return number(static_cast<std::uint16_t>(value));
   }
   return text(from_windows1252(name));
 }

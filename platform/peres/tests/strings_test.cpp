@@ -53,6 +53,32 @@ TEST(PeresStringBlock, EncodedBlocksReadBack) {
   EXPECT_EQ(encode_string_block(strings).error(), Error::kTooLong);
 }
 
+TEST(PeresResourceId, NamesFromProgramsAndTheirMatching) {
+  struct Case {
+    const char* text;
+    bool is_number;
+    std::uint16_t value;
+  };
+  const Case cases[] = {
+      {"#0", true, 0},      {"#65535", true, 65535}, {"#065535", true, 65535},
+      {"#65536", false, 0}, {"#", false, 0},         {"#12a", false, 0},
+      {"12", false, 0},     {"#-1", false, 0},       {"Toolbar", false, 0},
+  };
+  for (const Case& c : cases) {
+    const auto id = ResourceId::parse(c.text);
+    EXPECT_EQ(id.is_number(), c.is_number) << c.text;
+    if (c.is_number) {
+      EXPECT_EQ(id.value(), c.value) << c.text;
+    } else {
+      EXPECT_EQ(id.to_string(), c.text);
+    }
+  }
+  // Only ASCII letters match in either case; a number never matches a name.
+  EXPECT_TRUE(ResourceId::parse("ab\xE9").matches(ResourceId::parse("AB\xE9")));
+  EXPECT_FALSE(ResourceId::parse("ab\xE9").matches(ResourceId::parse("ab\xC9")));
+  EXPECT_FALSE(ResourceId::parse("#1").matches(ResourceId::parse("1")));
+}
+
 TEST(PeresCodePage, Windows1252BothWays) {
   struct Case {
     std::u16string wide;
