@@ -34,29 +34,19 @@ void copy_field(char (&to)[N], const std::string& from) {
   to[n] = '\0';
 }
 
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;  // no phone book is this large
+
 enum class Read { kOk, kMissing, kFailed };
 
 Read read_file(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Read::kMissing : Read::kFailed;
-  text.clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return Read::kFailed;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > (1u << 20)) {  // no phone book is this large
-      ::close(fd);
-      return Read::kFailed;
-    }
+  platform::FileContent file = platform::read_file(path, kMaxFileSize);
+  if (file.read()) {
+    text = std::move(file.bytes);
+    return Read::kOk;
   }
-  ::close(fd);
-  return Read::kOk;
+  // Only a file that is not there counts as empty; one that is there and
+  // cannot be read is a failure, never a reason to write a new one.
+  return file.error == ENOENT ? Read::kMissing : Read::kFailed;
 }
 
 bool folder_usable(const std::string& folder) {

@@ -169,6 +169,16 @@ TEST_F(Dialup, ADamagedPhoneBookIsNeverOverwritten) {
   testsupport::write_file(dir / "phonebook", damaged);
   EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kPhoneBookDamaged);
   EXPECT_EQ(testsupport::read_text(dir / "phonebook"), damaged);
+  // A phone book that is there but cannot be read, or is far too large for
+  // one: a number, and it stays as it is.
+  const std::string oversized(std::size_t{1} << 20 | 1, '#');
+  testsupport::write_file(dir / "phonebook", oversized);
+  EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kFolderUnusable);
+  EXPECT_EQ(testsupport::read_text(dir / "phonebook"), oversized);
+  std::filesystem::remove(dir / "phonebook");
+  std::filesystem::create_directory(dir / "phonebook");
+  EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kFolderUnusable);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "phonebook"));
   // A missing folder: a number, nothing written.
   ras::service().folder = (dir / "missing").string();
   EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kFolderUnusable);
