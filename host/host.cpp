@@ -109,7 +109,7 @@ CallState::CallState(HostState& host, CallInputs& inputs, CallOutcome& outcome)
         std::max<std::uint32_t>(inputs.text_capacity, static_cast<std::uint32_t>(initial.size()));
     // One byte more than the capacity, so a handler's terminating NUL at the
     // capacity's end still lands in host memory.
-    text_storage.assign(text_capacity + 1, 0);
+    text_storage.assign(std::size_t{text_capacity} + 1, 0);
     std::copy(initial.begin(), initial.end(), text_storage.begin());
     text = {static_cast<std::uint32_t>(initial.size()), text_storage.data()};
     record.text = &text;

@@ -105,6 +105,13 @@ DWORD load_devices(std::vector<Device>& devices) {
   return error::kNone;
 }
 
+// Fields the phone book's own reader would refuse are refused before they
+// are written: one such line would leave the whole book unreadable.
+template <std::size_t N>
+bool storable_field(const char (&text)[N], std::size_t max) {
+  return storable(field(text, N), max);
+}
+
 bool valid_name(const std::string& name) {
   if (name.empty() || name[0] == '.' || !storable(name, kMaxEntryName)) return false;
   for (const char c : name)
@@ -200,6 +207,11 @@ DWORD RasSetEntryPropertiesA(const char*, const char* entry_name, const RASENTRY
     return error::kWrongRecordSize;
   const std::string name = field(entry_name, kMaxEntryName + 1);
   if (!valid_name(name)) return error::kBadEntryName;
+  if (!storable_field(entry->szAreaCode, kMaxAreaCode) ||
+      !storable_field(entry->szLocalPhoneNumber, kMaxPhoneNumber) ||
+      !storable_field(entry->szDeviceType, kMaxDeviceType) ||
+      !storable_field(entry->szDeviceName, kMaxDeviceName))
+    return error::kInvalidParameter;
   PhoneBook book;
   if (const DWORD e = load_book(book)) return e;
   StoredEntry& s = book[name];
@@ -217,6 +229,10 @@ DWORD RasSetEntryPropertiesA(const char*, const char* entry_name, const RASENTRY
 DWORD RasSetEntryDialParamsA(const char*, const RASDIALPARAMSA* params, int remove_password) {
   if (params == nullptr) return error::kInvalidParameter;
   if (params->dwSize != kDialParamsSize) return error::kWrongRecordSize;
+  if (!storable_field(params->szUserName, kMaxUserName) ||
+      !storable_field(params->szPassword, kMaxPassword) ||
+      !storable_field(params->szDomain, kMaxDomain))
+    return error::kInvalidParameter;
   PhoneBook book;
   if (const DWORD e = load_book(book)) return e;
   const auto it = book.find(field(params->szEntryName, sizeof params->szEntryName));
