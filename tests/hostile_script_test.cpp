@@ -128,6 +128,7 @@ TEST_F(HostileScripts, ValueFilesWithoutEndAndNumericOptionsOutOfRange) {
     std::string message;  // in standard error
   } cases[] = {
       {{"--value-file", "/dev/zero"}, 2, kTooLarge + " in /dev/zero"},
+      {{"--value-file", "."}, 2, "cannot read ."},  // there, and no file to read
       {{"--stream-file", "/dev/zero"}, 2, "/dev/zero: larger than 268435456 bytes"},
       {{"--text-capacity", "4294967295"}, 2, "--text-capacity needs a number from 0 to 268435456"},
       {{"--text-capacity", "268435457"}, 2, "--text-capacity needs"},
