@@ -12,39 +12,60 @@
 
 #include "platform/file_io.h"
 #include "platform/huge_pages.h"
+#include "platform/unique_fd.h"
 
 namespace host {
 
 // Reads a whole file straight into `bytes`: one sized read for a regular
-// file, pieces until the end for anything else (a pipe, a device).
-bool read_whole_file(const std::string& path, Bytes& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// file, pieces until the end for anything else (a pipe, a device). Never
+// more than one byte past the limit is read, so a device without end
+// costs no more memory than the limit.
+ReadResult read_whole_file(const std::string& path, Bytes& bytes, std::size_t limit) {
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return ReadResult::kFailed;
   struct stat st {};
   std::size_t expected = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<std::size_t>(st.st_size);
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+    expected = std::min(static_cast<std::size_t>(st.st_size), limit);
   bytes.clear();
   std::size_t used = 0;
-  bool ok = true;
   for (;;) {
     // One byte more than the size, so that the end is seen in the same pass.
     if (bytes.size() < used + 1) {
-      const std::size_t size = std::max(expected + 1, 2 * used + 65536);
+      const std::size_t size = std::min(std::max(expected + 1, 2 * used + 65536), limit + 1);
       bytes.reserve(size);
       platform::prefer_huge_pages(bytes.data(), bytes.capacity());
       bytes.resize(size);
     }
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
+    if (n < 0) {
+      bytes.clear();
+      return ReadResult::kFailed;
     }
+    if (n == 0) break;
     used += static_cast<std::size_t>(n);
+    if (used > limit) {
+      bytes.clear();
+      return ReadResult::kTooLarge;
+    }
   }
-  ::close(fd);
   bytes.resize(used);
-  return ok;
+  return ReadResult::kRead;
+}
+
+std::optional<std::string> read_input_file(const std::string& path, Bytes& bytes,
+                                           const char* what) {
+  switch (read_whole_file(path, bytes)) {
+    case ReadResult::kRead:
+      return std::nullopt;
+    case ReadResult::kFailed:
+      return "cannot read " + path;
+    case ReadResult::kTooLarge:
+      break;
+  }
+  const std::string limit = "larger than " + std::to_string(kMaxValueSize) + " bytes";
+  return what != nullptr ? std::string(what) + " " + limit + " in " + path : path + ": " + limit;
 }
 
 bool write_whole_file(const std::string& path, const Bytes& bytes, bool append) {
@@ -87,9 +108,10 @@ std::string json_array(const std::vector<std::int32_t>& values) {
 
 namespace {
 
-bool list_from_file(const std::string& path, std::vector<std::string>& entries) {
+std::optional<std::string> list_from_file(const std::string& path,
+                                          std::vector<std::string>& entries) {
   Bytes bytes;
-  if (!read_whole_file(path, bytes)) return false;
+  if (auto error = read_input_file(path, bytes)) return error;
   std::string line;
   for (const std::uint8_t b : bytes) {
     if (b == '\n') {
@@ -101,7 +123,7 @@ bool list_from_file(const std::string& path, std::vector<std::string>& entries) 
     }
   }
   if (!line.empty()) entries.push_back(line);
-  return true;
+  return std::nullopt;
 }
 
 // The regular files directly in `dir`, as paths, by name.
@@ -132,8 +154,7 @@ bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& 
   inputs.no_stream_block = line.no_stream_block;
   if (line.list_file) {
     inputs.list = "list:" + *line.list_file;
-    if (!list_from_file(*line.list_file, inputs.list_entries))
-      return error = "cannot read " + *line.list_file, false;
+    if (auto e = list_from_file(*line.list_file, inputs.list_entries)) return error = *e, false;
   } else if (line.list_dir) {
     inputs.list = "dir:" + *line.list_dir;
     if (!list_from_dir(*line.list_dir, inputs.list_entries))
@@ -146,17 +167,16 @@ bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error) 
   if (line.value) inputs.value = Bytes(line.value->begin(), line.value->end());
   if (line.value_file) {
     Bytes bytes;
-    if (!read_whole_file(*line.value_file, bytes))
-      return error = "cannot read " + *line.value_file, false;
+    if (auto e = read_input_file(*line.value_file, bytes, "value")) return error = *e, false;
     inputs.value = std::move(bytes);
   }
   inputs.integer = line.integer;
-  if (line.stream_file && !read_whole_file(*line.stream_file, inputs.stream))
-    return error = "cannot read " + *line.stream_file, false;
+  if (line.stream_file) {
+    if (auto e = read_input_file(*line.stream_file, inputs.stream)) return error = *e, false;
+  }
   if (line.buffer_file) {
     Bytes bytes;
-    if (!read_whole_file(*line.buffer_file, bytes))
-      return error = "cannot read " + *line.buffer_file, false;
+    if (auto e = read_input_file(*line.buffer_file, bytes)) return error = *e, false;
     inputs.buffer = std::move(bytes);
   } else if (line.buffer_capacity) {
     inputs.buffer = Bytes{};

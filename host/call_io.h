@@ -3,6 +3,7 @@
 // it writes afterwards.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,17 @@
 
 namespace host {
 
-bool read_whole_file(const std::string& path, Bytes& bytes);
+enum class ReadResult { kRead, kFailed, kTooLarge };
+
+// Reads a whole file, or up to `limit` bytes of it: a longer one, or a
+// device or pipe without end, is kTooLarge.
+ReadResult read_whole_file(const std::string& path, Bytes& bytes,
+                           std::size_t limit = kMaxValueSize);
+// An input file of a call or a script, whole: nothing, or "cannot read
+// PATH", or "PATH: larger than N bytes" ("WHAT larger than N bytes in PATH"
+// when `what` names it).
+std::optional<std::string> read_input_file(const std::string& path, Bytes& bytes,
+                                           const char* what = nullptr);
 // Writes (or appends) all the bytes; false when any did not reach the file.
 bool write_whole_file(const std::string& path, const Bytes& bytes, bool append = false);
 

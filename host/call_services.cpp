@@ -1,27 +1,22 @@
 // The services of the communication and window add-ons: a formatted
 // print, the clock, the CRC register, the integer argument, the call's text
 // result, host lists and handle objects.
-#include "host/call_services.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "codec/crc32.h"
-#include "host/host.h"
+#include "host/host_state.h"
 
 namespace host {
-
-Host* CallServiceAccess::owner = nullptr;
-
 namespace {
 
 using addon::CallRecord;
 
 constexpr std::uint32_t kMaxPayload = 1 << 16;
 
-void fault(ActiveCall& call, std::string what) {
-  call.outcome().memory_faults.push_back(std::move(what));
+void fault(CallState& call, std::string what) {
+  call.outcome.memory_faults.push_back(std::move(what));
 }
 
 // --- slot 1 --------------------------------------------------------------------
@@ -61,7 +56,7 @@ std::int32_t format_print(char* buffer, const char* format, std::int32_t value) 
 
 // --- slots 3, 28, 42 -----------------------------------------------------------
 
-std::uint32_t current_time() { return CallServiceAccess::owner->now_ms(); }
+std::uint32_t current_time() { return served().clock(); }
 
 std::uint32_t crc32_register(const std::uint8_t* bytes, std::uint32_t count,
                              std::uint32_t initial) {
@@ -71,22 +66,21 @@ std::uint32_t crc32_register(const std::uint8_t* bytes, std::uint32_t count,
 }
 
 std::int32_t read_integer_argument(CallRecord* record) {
-  return CallServiceAccess::call_of(record).inputs().argument_integer;
+  return served().call_of(record).inputs.argument_integer;
 }
 
 // --- slots 90, 96, 98 ----------------------------------------------------------
 
 // Writes `count` fill characters at `at`; null past the capacity.
 char* fill_text(CallRecord* record, std::uint32_t at, std::uint32_t count, std::int32_t fill) {
-  auto& call = CallServiceAccess::call_of(record);
-  if (record->text != &CallServiceAccess::text(call) || CallServiceAccess::faults().text_refused)
-    return nullptr;
-  const std::uint32_t capacity = CallServiceAccess::text_capacity(call);
+  auto& call = served().call_of(record);
+  if (record->text != &call.text || served().faults.text_refused) return nullptr;
+  const std::uint32_t capacity = call.text_capacity;
   if (at > capacity || count > capacity - at) return nullptr;
-  char* start = CallServiceAccess::text_storage(call).data() + at;
+  char* start = call.text_storage.data() + at;
   std::memset(start, static_cast<unsigned char>(fill), count);
-  CallServiceAccess::text(call).length = at + count;
-  CallServiceAccess::mark_text_made(call);
+  call.text.length = at + count;
+  call.text_made = true;
   return start;
 }
 
@@ -95,21 +89,19 @@ char* set_text_result(CallRecord* record, std::uint32_t count, std::int32_t fill
 }
 
 char* append_text(CallRecord* record, std::uint32_t count, std::int32_t fill) {
-  auto& call = CallServiceAccess::call_of(record);
-  return fill_text(record, CallServiceAccess::text(call).length, count, fill);
+  return fill_text(record, served().call_of(record).text.length, count, fill);
 }
 
 std::uint32_t text_capacity(CallRecord* record) {
-  auto& call = CallServiceAccess::call_of(record);
-  return record->text == &CallServiceAccess::text(call) ? CallServiceAccess::text_capacity(call)
-                                                        : 0;
+  const auto& call = served().call_of(record);
+  return record->text == &call.text ? call.text_capacity : 0;
 }
 
 // --- slots 60, 61 --------------------------------------------------------------
 
 HostListData* list_of(addon::HostList* list) {
   auto* data = reinterpret_cast<HostListData*>(list);
-  return CallServiceAccess::owner->knows_list(data) ? data : nullptr;
+  return served().owner.knows_list(data) ? data : nullptr;
 }
 
 // The index of `entry` in `list`, or -1.
@@ -149,7 +141,7 @@ addon::HostListEntry* next_list_entry(addon::HostList* list, addon::HostListEntr
 
 void* find_handle_object(CallRecord*, const std::uint32_t* handle, std::int32_t kind) {
   if (handle == nullptr) return nullptr;
-  auto& objects = CallServiceAccess::owner->handle_objects();
+  auto& objects = served().handle_objects;
   const auto it = objects.find(*handle);
   if (it == objects.end() || it->second.kind != kind) return nullptr;
   return it->second.payload.data();
@@ -157,7 +149,7 @@ void* find_handle_object(CallRecord*, const std::uint32_t* handle, std::int32_t 
 
 void* create_handle_object(CallRecord* record, std::int32_t kind, std::uint32_t payload_size,
                            void* owner_list) {
-  auto& call = CallServiceAccess::call_of(record);
+  auto& call = served().call_of(record);
   // The list belongs to the call's owner, 44 bytes into it.
   if (record->owner == nullptr || owner_list != static_cast<std::uint8_t*>(record->owner) + 44) {
     fault(call, "slot 83: the owner list is not the call's owner + 44");
@@ -168,35 +160,30 @@ void* create_handle_object(CallRecord* record, std::int32_t kind, std::uint32_t 
     fault(call, "slot 83: a payload of " + std::to_string(payload_size) + " bytes");
     return nullptr;
   }
-  const std::uint32_t handle = CallServiceAccess::next_handle();
+  const std::uint32_t handle = served().next_handle++;
   HandleObject object;
   object.kind = kind;
   object.payload.assign(std::max<std::uint32_t>(payload_size, 1), 0);
   object.creator = &call;
-  auto& stored = CallServiceAccess::owner->handle_objects()[handle] = std::move(object);
-  call.outcome().handles.push_back(handle);
+  auto& stored = served().handle_objects[handle] = std::move(object);
+  call.outcome.handles.push_back(handle);
   return stored.payload.data();
 }
 
 void release_handle_object(CallRecord* record, void* payload) {
-  auto& objects = CallServiceAccess::owner->handle_objects();
+  auto& objects = served().handle_objects;
   for (auto it = objects.begin(); it != objects.end(); ++it)
     if (it->second.payload.data() == payload) {
       objects.erase(it);
       return;
     }
-  fault(CallServiceAccess::call_of(record), "slot 84: no handle object has that payload");
+  fault(served().call_of(record), "slot 84: no handle object has that payload");
 }
 
 }  // namespace
 
-void uninstall_call_services(Host* owner) {
-  if (CallServiceAccess::owner == owner) CallServiceAccess::owner = nullptr;
-}
-
-void install_call_services(addon::ServiceVector& services, Host* owner) {
+void install_call_services(addon::ServiceVector& services) {
   namespace s = addon::slot;
-  CallServiceAccess::owner = owner;
   services.set<s::FormatPrint>(&format_print);
   services.set<s::CurrentTime>(&current_time);
   services.set<s::Crc32Register>(&crc32_register);

@@ -3,9 +3,10 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <cstring>
 
-#include "host/services.h"
+#include "host/host_state.h"
 
 namespace host {
 namespace {
@@ -68,19 +69,104 @@ void read_numbered_functions(const std::string& path, const addon::NumberedFunct
 
 }  // namespace
 
-// What a call left in its text result, stream block and handle objects. An
-// object the call created and did not release is a fault and goes now: its
-// owner list ends with the call.
-void collect_call_results(ActiveCall& call, CallOutcome& outcome) {
-  const addon::CallRecord& r = call.record_;
-  if (r.text != nullptr && r.text == &call.text_) {
-    if (call.inputs_.text || call.text_made_ || call.text_.length != 0) {
-      const std::uint32_t n = std::min(call.text_.length, call.text_capacity_);
-      outcome.text = std::string(call.text_storage_.data(), n);
+// --- CallState ---------------------------------------------------------------
+
+CallState::CallState(HostState& host, CallInputs& inputs, CallOutcome& outcome)
+    : host(host),
+      inputs(inputs),
+      outcome(outcome),
+      context(std::make_unique<addon::HostContext>()) {
+  record.services = &host.services;
+  context->hand_off = &hand_off;
+  record.host_context = context.get();
+  record.integer = inputs.integer;
+
+  // The inputs belong to this call: their storage becomes the call's own.
+  if (inputs.value) {
+    value_storage = std::move(*inputs.value);
+    // An empty value still has an address, as the host's always do.
+    if (value_storage.empty()) value_storage.reserve(1);
+    record.value = value_storage.data();
+    record.value_length = static_cast<std::uint32_t>(value_storage.size());
+  }
+  if (inputs.buffer) {
+    const std::size_t size = inputs.buffer->size();
+    const std::size_t capacity = std::max<std::size_t>(size, inputs.buffer_capacity);
+    buffer_storage = std::move(*inputs.buffer);
+    buffer_storage.resize(std::max<std::size_t>(capacity, 1), 0);
+    caller_buffer = {buffer_storage.data(), static_cast<std::uint32_t>(capacity),
+                     inputs.buffer_position, static_cast<std::uint32_t>(size)};
+    record.buffer = &caller_buffer;
+  }
+  if (inputs.further) {
+    further_storage = *inputs.further;
+    record.further_length = static_cast<std::uint32_t>(further_storage.size());
+    record.further_pointer = further_storage.data();
+  }
+  if (!inputs.no_text) {
+    const std::string initial = inputs.text.value_or("");
+    text_capacity =
+        std::max<std::uint32_t>(inputs.text_capacity, static_cast<std::uint32_t>(initial.size()));
+    // One byte more than the capacity, so a handler's terminating NUL at the
+    // capacity's end still lands in host memory.
+    text_storage.assign(std::size_t{text_capacity} + 1, 0);
+    std::copy(initial.begin(), initial.end(), text_storage.begin());
+    text = {static_cast<std::uint32_t>(initial.size()), text_storage.data()};
+    record.text = &text;
+  }
+  record.second_length = inputs.second;
+  if (inputs.list)
+    record.host_list =
+        reinterpret_cast<addon::HostList*>(&host.owner.list(*inputs.list, inputs.list_entries));
+  if (!inputs.no_stream_block) {
+    stream_block = std::make_unique<addon::StreamBlock>();
+    std::memset(stream_block.get(), kUnwritten, sizeof *stream_block);
+    record.stream_block = stream_block.get();
+  }
+  if (!inputs.no_window) {
+    window = std::make_unique<addon::HostWindowRecord>();
+    window->window = reinterpret_cast<void*>(inputs.window);
+    record.window_context = window.get();
+  }
+  record.owner = owner.data();
+}
+
+Bytes CallState::current_buffer() const {
+  const addon::BufferDescriptor* d = record.buffer;
+  if (d == nullptr || d->data == nullptr) return {};
+  return Bytes(d->data, d->data + d->length);
+}
+
+void CallState::flush_emitted() {
+  if (emitted_pending.empty()) return;
+  inputs.sink->write(emitted_pending);
+  emitted_pending.clear();
+}
+
+void CallState::hand_over() {
+  ++outcome.handoff_count;
+  const addon::BufferDescriptor* d = record.buffer;
+  if (inputs.sink == nullptr) {
+    const Bytes handed = current_buffer();
+    outcome.handoffs.push_back(handed);
+    outcome.out.insert(outcome.out.end(), handed.begin(), handed.end());
+    return;
+  }
+  flush_emitted();
+  if (d != nullptr && d->data != nullptr && d->length > 0) inputs.sink->write({d->data, d->length});
+}
+
+// An object the call created and did not release is a fault and goes now:
+// its owner list ends with the call.
+void CallState::collect_results() {
+  if (record.text != nullptr && record.text == &text) {
+    if (inputs.text || text_made || text.length != 0) {
+      const std::uint32_t n = std::min(text.length, text_capacity);
+      outcome.text = std::string(text_storage.data(), n);
     }
   }
-  if (call.stream_block_) {
-    const addon::StreamBlock& b = *call.stream_block_;
+  if (stream_block) {
+    const addon::StreamBlock& b = *stream_block;
     const std::int32_t fields[4] = {b.handle, b.counter4, b.counter16, b.limit};
     std::int32_t unwritten;
     std::memset(&unwritten, kUnwritten, sizeof unwritten);
@@ -90,9 +176,9 @@ void collect_call_results(ActiveCall& call, CallOutcome& outcome) {
         break;
       }
   }
-  auto& objects = call.host_.handle_objects_;
+  auto& objects = host.handle_objects;
   for (auto it = objects.begin(); it != objects.end();) {
-    if (it->second.creator == &call) {
+    if (it->second.creator == this) {
       outcome.memory_faults.push_back("handle object " + std::to_string(it->first) +
                                       " still alive when its call returned");
       it = objects.erase(it);
@@ -102,94 +188,39 @@ void collect_call_results(ActiveCall& call, CallOutcome& outcome) {
   }
 }
 
-// --- ActiveCall --------------------------------------------------------------
+// --- ActiveCall ----------------------------------------------------------------
 
-ActiveCall::ActiveCall(Host& host, CallInputs& inputs, CallOutcome& outcome)
-    : host_(host),
-      inputs_(inputs),
-      outcome_(outcome),
-      context_(std::make_unique<addon::HostContext>()) {
-  record_.services = &host.services_;
-  context_->hand_off = &hand_off;
-  record_.host_context = context_.get();
-  record_.integer = inputs.integer;
+addon::CallRecord& ActiveCall::record() { return state_.record; }
+Host& ActiveCall::host() { return state_.host.owner; }
+const CallInputs& ActiveCall::inputs() const { return state_.inputs; }
+CallOutcome& ActiveCall::outcome() { return state_.outcome; }
+Bytes ActiveCall::current_buffer() const { return state_.current_buffer(); }
+CallBuilder ActiveCall::nested(std::string_view name) { return state_.host.owner.call(name); }
 
-  // The inputs belong to this call: their storage becomes the call's own.
-  if (inputs.value) {
-    value_storage_ = std::move(*inputs.value);
-    // An empty value still has an address, as the host's always do.
-    if (value_storage_.empty()) value_storage_.reserve(1);
-    record_.value = value_storage_.data();
-    record_.value_length = static_cast<std::uint32_t>(value_storage_.size());
-  }
-  if (inputs.buffer) {
-    const std::size_t size = inputs.buffer->size();
-    const std::size_t capacity = std::max<std::size_t>(size, inputs.buffer_capacity);
-    buffer_storage_ = std::move(*inputs.buffer);
-    buffer_storage_.resize(std::max<std::size_t>(capacity, 1), 0);
-    caller_buffer_ = {buffer_storage_.data(), static_cast<std::uint32_t>(capacity),
-                      inputs.buffer_position, static_cast<std::uint32_t>(size)};
-    record_.buffer = &caller_buffer_;
-  }
-  if (inputs.further) {
-    further_storage_ = *inputs.further;
-    record_.further_length = static_cast<std::uint32_t>(further_storage_.size());
-    record_.further_pointer = further_storage_.data();
-  }
-  if (!inputs.no_text) {
-    const std::string initial = inputs.text.value_or("");
-    text_capacity_ =
-        std::max<std::uint32_t>(inputs.text_capacity, static_cast<std::uint32_t>(initial.size()));
-    // One byte more than the capacity, so a handler's terminating NUL at the
-    // capacity's end still lands in host memory.
-    text_storage_.assign(text_capacity_ + 1, 0);
-    std::copy(initial.begin(), initial.end(), text_storage_.begin());
-    text_ = {static_cast<std::uint32_t>(initial.size()), text_storage_.data()};
-    record_.text = &text_;
-  }
-  record_.second_length = inputs.second;
-  if (inputs.list)
-    record_.host_list =
-        reinterpret_cast<addon::HostList*>(&host.list(*inputs.list, inputs.list_entries));
-  if (!inputs.no_stream_block) {
-    stream_block_ = std::make_unique<addon::StreamBlock>();
-    std::memset(stream_block_.get(), kUnwritten, sizeof *stream_block_);
-    record_.stream_block = stream_block_.get();
-  }
-  if (!inputs.no_window) {
-    window_ = std::make_unique<addon::HostWindowRecord>();
-    window_->window = reinterpret_cast<void*>(inputs.window);
-    record_.window_context = window_.get();
-  }
-  record_.owner = owner_.data();
+// --- HostState -----------------------------------------------------------------
+
+HostState::HostState(Host& owner, const HostOptions& options)
+    : owner(owner), ledger(options.poison) {
+  clock = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) * 1000 +
+                                      static_cast<std::uint64_t>(t.tv_nsec) / 1000000);
+  };
+  for (int c = 'A'; c <= 'Z'; ++c) char_class[c] |= addon::kUpperCaseClass;
+  data.char_class = char_class;
 }
 
-Bytes ActiveCall::current_buffer() const {
-  const addon::BufferDescriptor* d = record_.buffer;
-  if (d == nullptr || d->data == nullptr) return {};
-  return Bytes(d->data, d->data + d->length);
+CallState& HostState::call_of(const addon::CallRecord* record) {
+  for (auto it = active.rbegin(); it != active.rend(); ++it)
+    if (&(*it)->record == record) return **it;
+  // A record the host did not issue: nothing sensible can be served.
+  std::abort();
 }
 
-CallBuilder ActiveCall::nested(std::string_view name) { return host_.call(name); }
-
-void ActiveCall::flush_emitted() {
-  if (emitted_pending_.empty()) return;
-  inputs_.sink->write(emitted_pending_);
-  emitted_pending_.clear();
-}
-
-void ActiveCall::hand_over() {
-  ++outcome_.handoff_count;
-  const addon::BufferDescriptor* d = record_.buffer;
-  if (inputs_.sink == nullptr) {
-    const Bytes handed = current_buffer();
-    outcome_.handoffs.push_back(handed);
-    outcome_.out.insert(outcome_.out.end(), handed.begin(), handed.end());
-    return;
-  }
-  flush_emitted();
-  if (d != nullptr && d->data != nullptr && d->length > 0)
-    inputs_.sink->write({d->data, d->length});
+bool HostState::allocation_refused() {
+  const int use = ++allocations_served;
+  return faults.fail_allocation_at && use == *faults.fail_allocation_at;
 }
 
 // --- CallBuilder -------------------------------------------------------------
@@ -278,23 +309,25 @@ CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); 
 
 // --- Host ----------------------------------------------------------------------
 
-Host::Host(HostOptions options) : ledger_(options.poison) {
-  clock_ = [] {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) * 1000 +
-                                      static_cast<std::uint64_t>(t.tv_nsec) / 1000000);
-  };
-  for (int c = 'A'; c <= 'Z'; ++c) char_class_[c] |= addon::kUpperCaseClass;
-  data_.char_class = char_class_;
-  install_services(services_, this);
+Host::Host(HostOptions options) : state_(std::make_unique<HostState>(*this, options)) {
+  install_services(*state_);
 }
 
 Host::~Host() {
-  uninstall_services(this);
+  uninstall_services(*state_);
   // Libraries stay mapped: there is no unload notification, and a library
   // may hold pointers into the host that its own state still names.
 }
+
+const std::map<std::uint32_t, Subroutine>& Host::subroutines() const { return state_->subroutines; }
+const addon::ServiceVector& Host::services() const { return state_->services; }
+addon::HostData& Host::data() { return state_->data; }
+MemoryLedger& Host::ledger() { return state_->ledger; }
+FileTable& Host::files() { return state_->files; }
+FaultPlan& Host::faults() { return state_->faults; }
+void Host::set_clock(std::function<std::uint32_t()> clock) { state_->clock = std::move(clock); }
+std::uint32_t Host::now_ms() const { return state_->clock(); }
+std::map<std::uint32_t, HandleObject>& Host::handle_objects() { return state_->handle_objects; }
 
 void Host::load(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -354,19 +387,19 @@ void Host::load(const std::string& path) {
   }
 
   if (module_slot != nullptr) *module_slot = handle;
-  *tarn = &data_;
-  *ovl = &services_;
-  for (const auto& f : functions) services_.slots[f.slot] = f.function;
+  *tarn = &state_->data;
+  *ovl = &state_->services;
+  for (const auto& f : functions) state_->services.slots[f.slot] = f.function;
   // A later library offering the same number is an alternative
   // implementation of the same contract: the newest one serves it.
   for (auto& s : found) {
-    numbers_by_name_[s.name] = s.number;
-    subroutines_[s.number] = std::move(s);
+    state_->numbers_by_name[s.name] = s.number;
+    state_->subroutines[s.number] = std::move(s);
   }
 }
 
 HostListData& Host::list(const std::string& name, const std::vector<std::string>& entries) {
-  auto& slot = lists_[name];
+  auto& slot = state_->lists[name];
   if (!slot) {
     slot = std::make_unique<HostListData>();
     for (const auto& e : entries) slot->entries.push_back(std::make_unique<std::string>(e));
@@ -375,7 +408,7 @@ HostListData& Host::list(const std::string& name, const std::vector<std::string>
 }
 
 bool Host::knows_list(const HostListData* list) const {
-  for (const auto& [name, data] : lists_)
+  for (const auto& [name, data] : state_->lists)
     if (data.get() == list) return true;
   return false;
 }
@@ -383,8 +416,8 @@ bool Host::knows_list(const HostListData* list) const {
 bool Host::offers(std::string_view name) const { return number_of(name).has_value(); }
 
 std::optional<std::uint32_t> Host::number_of(std::string_view name) const {
-  const auto it = numbers_by_name_.find(name);
-  if (it == numbers_by_name_.end()) return std::nullopt;
+  const auto it = state_->numbers_by_name.find(name);
+  if (it == state_->numbers_by_name.end()) return std::nullopt;
   return it->second;
 }
 
@@ -395,38 +428,40 @@ CallBuilder Host::call(std::string_view name) {
 }
 
 CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
-  const auto it = subroutines_.find(number);
-  if (it == subroutines_.end())
+  HostState& state = *state_;
+  const auto it = state.subroutines.find(number);
+  if (it == state.subroutines.end())
     throw std::out_of_range("no loaded library offers subroutine " + std::to_string(number));
 
   CallOutcome outcome;
-  const std::size_t outstanding_before = ledger_.outstanding_bytes();
-  const std::size_t faults_before = ledger_.faults().size();
+  MemoryLedger& ledger = state.ledger;
+  const std::size_t outstanding_before = ledger.outstanding_bytes();
+  const std::size_t faults_before = ledger.faults().size();
   {
-    ActiveCall call(*this, inputs, outcome);
-    active_.push_back(&call);
-    outcome.status = it->second.handler(&call.record_);
-    active_.pop_back();
+    CallState call(state, inputs, outcome);
+    state.active.push_back(&call);
+    outcome.status = it->second.handler(&call.record);
+    state.active.pop_back();
     if (inputs.sink != nullptr) call.flush_emitted();
 
-    outcome.integer = call.record_.integer;
-    outcome.integer2 = call.record_.integer2;
-    if (call.record_.value != nullptr && (inputs.sink == nullptr || inputs.keep_value))
-      outcome.value.assign(call.record_.value, call.record_.value + call.record_.value_length);
+    outcome.integer = call.record.integer;
+    outcome.integer2 = call.record.integer2;
+    if (call.record.value != nullptr && (inputs.sink == nullptr || inputs.keep_value))
+      outcome.value.assign(call.record.value, call.record.value + call.record.value_length);
     if (inputs.buffer) {
-      outcome.buffer_after = call.caller_buffer_;
+      outcome.buffer_after = call.caller_buffer;
       const std::size_t n =
-          std::min<std::size_t>(call.caller_buffer_.length, call.buffer_storage_.size());
-      outcome.buffer_bytes.assign(call.buffer_storage_.begin(), call.buffer_storage_.begin() + n);
+          std::min<std::size_t>(call.caller_buffer.length, call.buffer_storage.size());
+      outcome.buffer_bytes.assign(call.buffer_storage.begin(), call.buffer_storage.begin() + n);
     }
-    if (call.record_.buffer != (inputs.buffer ? &call.caller_buffer_ : nullptr))
+    if (call.record.buffer != (inputs.buffer ? &call.caller_buffer : nullptr))
       outcome.memory_faults.push_back("offset 128 was not restored");
-    collect_call_results(call, outcome);
+    call.collect_results();
   }
-  const std::size_t outstanding_after = ledger_.outstanding_bytes();
+  const std::size_t outstanding_after = ledger.outstanding_bytes();
   outcome.leaked =
       outstanding_after > outstanding_before ? outstanding_after - outstanding_before : 0;
-  const auto& faults = ledger_.faults();
+  const auto& faults = ledger.faults();
   outcome.memory_faults.insert(outcome.memory_faults.end(), faults.begin() + faults_before,
                                faults.end());
   return outcome;

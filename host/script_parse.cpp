@@ -181,11 +181,13 @@ bool is_word(const Word& w, const char* text) {
 struct Open {
   Statement* statement;
   bool in_else;
+  bool in_call;  // this block or one around it is a call block
+  bool in_loop;  // a loop between this block and the nearest call block around it
 };
 
 class Parser {
  public:
-  Parser(const std::string& file) { script_.file = file; }
+  Parser(const std::string& file, std::size_t* steps) : steps_(steps) { script_.file = file; }
 
   std::optional<std::string> line(int number, std::vector<Word> words) {
     number_ = number;
@@ -199,6 +201,7 @@ class Parser {
     st.line = number;
     const auto head = words[0].literal();
     if (!head || words[0].quoted) return error("a statement starts with a plain word");
+    if (opens && open_.size() == kMaxNesting) return error("blocks nested too deeply");
     std::vector<Word> args(words.begin() + 1, words.end());
     static const struct {
       const char* word;
@@ -242,7 +245,14 @@ class Parser {
     if (st.kind == Kind::kCall) saw_call_ = true;
     auto& target = current();
     target.push_back(std::move(st));
-    if (opens) open_.push_back({&target.back(), false});
+    if (opens) {
+      const Kind k = target.back().kind;
+      const bool loop = k == Kind::kLoop || k == Kind::kFor;
+      const bool outer_call = !open_.empty() && open_.back().in_call;
+      const bool outer_loop = !open_.empty() && open_.back().in_loop;
+      open_.push_back({&target.back(), false, k == Kind::kCall || outer_call,
+                       loop || (k != Kind::kCall && outer_loop)});
+    }
     return std::nullopt;
   }
 
@@ -289,17 +299,12 @@ class Parser {
     return std::nullopt;
   }
 
-  // Where each statement may stand.
+  // Where each statement may stand: the innermost open block already knows
+  // what is around it.
   std::optional<std::string> check_placement(Statement& st, const std::vector<Word>& args) {
-    bool in_call = false, in_loop = false;
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-      const Kind k = it->statement->kind;
-      if (k == Kind::kCall) {
-        in_call = true;
-        break;
-      }
-      if (k == Kind::kLoop || k == Kind::kFor) in_loop = true;
-    }
+    if (steps_ != nullptr) ++*steps_;
+    const bool in_call = !open_.empty() && open_.back().in_call;
+    const bool in_loop = !open_.empty() && open_.back().in_loop;
     switch (st.kind) {
       case Kind::kLoad:
         if (!open_.empty() || saw_call_) return error("load comes before the first call");
@@ -333,20 +338,23 @@ class Parser {
 
   Script script_;
   std::vector<Open> open_;
+  std::size_t* steps_;
   int number_ = 0;
   bool saw_call_ = false;
 };
 
 }  // namespace
 
-std::variant<Script, std::string> parse(const std::string& file, const std::string& text) {
-  Parser parser(file);
+std::variant<Script, std::string> parse(const std::string& file, const std::string& text,
+                                        std::size_t* steps) {
+  Parser parser(file, steps);
   std::size_t start = 0;
   int number = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     ++number;
+    if (steps != nullptr) ++*steps;
     const std::string line = text.substr(start, end - start);
     if (line.find('\0') != std::string::npos)
       return file + ":" + std::to_string(number) + ": a NUL byte in the script";

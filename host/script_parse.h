@@ -2,12 +2,16 @@
 // in braces. Parsing finds every syntax error before anything runs.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace host::script {
+
+// Blocks nest at most this deep, in the parser and when the script runs.
+inline constexpr std::size_t kMaxNesting = 256;
 
 // A piece of a word: literal bytes or a variable reference expanded when
 // the statement runs.
@@ -42,8 +46,11 @@ struct Script {
   std::vector<Statement> statements;
 };
 
-// "FILE:LINE: message" on a syntax error.
-std::variant<Script, std::string> parse(const std::string& file, const std::string& text);
+// "FILE:LINE: message" on a syntax error. `steps`, when given, counts the
+// parser's work: one for each line and one for each check of where a
+// statement stands, so that a test sees it stay linear in the lines.
+std::variant<Script, std::string> parse(const std::string& file, const std::string& text,
+                                        std::size_t* steps = nullptr);
 
 // The words of one line, for the parser and its fuzz target; an error
 // message on a bad quote or expansion.

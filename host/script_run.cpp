@@ -11,6 +11,9 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 
 #include "host/call_io.h"
 #include "host/host.h"
@@ -25,6 +28,16 @@ using script::Word;
 
 // How a run of statements ended.
 enum class Flow { kNext, kBreak, kLeave, kExit };
+
+// Thrown by the script's own work when a value would pass the limit; the
+// statement that was running ends the script with it.
+struct ValueTooLarge {};
+
+const std::string& value_too_large_message() {
+  static const std::string message =
+      "value larger than " + std::to_string(kMaxValueSize) + " bytes";
+  return message;
+}
 
 std::optional<long long> as_integer(const std::string& s) {
   if (s.empty() || s.size() > 20) return std::nullopt;
@@ -94,11 +107,13 @@ class Runner {
     // before the script is known to be whole.
     for (const auto& st : script_.statements) {
       if (st.kind != Kind::kLoad) continue;
-      const std::string path = expand(st.words[0]);
       try {
-        host_.load(path);
+        host_.load(expand(st.words[0]));
       } catch (const LoadError& e) {
         std::cerr << "tarnhost: cannot load " << e.what() << "\n";
+        return 2;
+      } catch (const ValueTooLarge&) {
+        std::cerr << "tarnhost: " << where(st) << value_too_large_message() << "\n";
         return 2;
       }
     }
@@ -134,33 +149,70 @@ class Runner {
     return Flow::kExit;
   }
 
+  // A word with its variables filled in; throws ValueTooLarge past the limit.
   std::string expand(const Word& w) const {
     std::string out;
     for (const auto& p : w.parts) {
+      std::string_view v;
+      std::string filtered;
       if (!p.variable) {
-        out += p.text;
-        continue;
+        v = p.text;
+      } else {
+        const auto it = vars_.find(p.text);
+        if (it != vars_.end()) v = it->second;
+        if (p.start) {
+          const std::size_t start = std::min(*p.start, v.size());
+          v = v.substr(start, p.length.value_or(std::string_view::npos));
+        }
+        if (p.filter == "file") v = filtered = safe_file_name(std::string(v));
+        if (p.filter == "line") v = v.substr(0, v.find_first_of("\r\n"));
       }
-      const auto it = vars_.find(p.text);
-      std::string v = it == vars_.end() ? std::string() : it->second;
-      if (p.start) {
-        const std::size_t start = std::min(*p.start, v.size());
-        v = v.substr(start, p.length.value_or(std::string::npos));
-      }
-      if (p.filter == "file") v = safe_file_name(v);
-      if (p.filter == "line") v = v.substr(0, v.find_first_of("\r\n"));
-      out += v;
+      append(out, v);
     }
     return out;
   }
 
+  static void append(std::string& out, std::string_view more) {
+    if (more.size() > kMaxValueSize - out.size()) throw ValueTooLarge{};
+    out += more;
+  }
+
+  void set_variable(const std::string& name, std::string value) {
+    if (value.size() > kMaxValueSize) throw ValueTooLarge{};
+    vars_[name] = std::move(value);
+  }
+
   Flow run_statements(const std::vector<Statement>& list, int depth) {
+    // The parser bounds the nesting already; the runner's recursion keeps
+    // to the same bound whatever reaches it.
+    struct Level {
+      explicit Level(std::size_t& n) : n(++n) {}
+      ~Level() { --n; }
+      std::size_t& n;
+    } level(level_);
+    if (!list.empty() && level_ > script::kMaxNesting + 1)
+      return fail(list.front(), "blocks nested too deeply");
     for (const auto& st : list) {
       if (exiting_) return Flow::kExit;
-      const Flow f = run_statement(st, depth);
+      const Flow f = run_guarded(st, depth);
       if (f != Flow::kNext) return f;
     }
     return exiting_ ? Flow::kExit : Flow::kNext;
+  }
+
+  // A statement whose own work runs out of room ends the script there, also
+  // inside a call block: nothing of the script's reaches the add-on as an
+  // exception.
+  Flow run_guarded(const Statement& st, int depth) {
+    try {
+      return run_statement(st, depth);
+    } catch (const ValueTooLarge&) {
+      return fail(st, value_too_large_message());
+    } catch (const std::bad_alloc&) {
+      return fail(st, "out of memory");
+    } catch (const std::length_error&) {
+      return fail(st, "out of memory");
+    }
   }
 
   Flow run_loop_body(const Statement& st, int depth, bool& stop) {
@@ -174,12 +226,14 @@ class Runner {
       case Kind::kLoad:
         return Flow::kNext;  // done before the run
       case Kind::kSet:
-        vars_[st.name] = expand(st.words[1]);
+        set_variable(st.name, expand(st.words[1]));
         return Flow::kNext;
       case Kind::kPrint: {
         std::string line;
-        for (std::size_t i = 0; i < st.words.size(); ++i)
-          line += (i ? " " : "") + expand(st.words[i]);
+        for (std::size_t i = 0; i < st.words.size(); ++i) {
+          if (i > 0) append(line, " ");
+          append(line, expand(st.words[i]));
+        }
         std::cout << line << "\n" << std::flush;
         return Flow::kNext;
       }
@@ -223,11 +277,14 @@ class Runner {
         const auto first = as_integer(expand(st.words[1]));
         const auto last = as_integer(expand(st.words[2]));
         if (!first || !last) return fail(st, "for needs integers");
+        // Stops at LAST itself, never stepping past it: LAST may be the
+        // largest number there is.
         for (long long i = *first; i <= *last; ++i) {
           vars_[st.name] = std::to_string(i);
           bool stop = false;
           const Flow f = run_loop_body(st, depth, stop);
           if (stop) return f;
+          if (i == *last) break;
         }
         return Flow::kNext;
       }
@@ -270,9 +327,14 @@ class Runner {
     if (st.has_block) {
       Block block = [this, &st, depth](ActiveCall& c) -> std::int32_t {
         if (exiting_) return 0;
-        // Inside its block, $handle is the call's own connection.
-        if (!c.outcome().handles.empty())
-          vars_["handle"] = std::to_string(c.outcome().handles.back());
+        try {
+          // Inside its block, $handle is the call's own connection.
+          if (!c.outcome().handles.empty())
+            vars_["handle"] = std::to_string(c.outcome().handles.back());
+        } catch (const std::bad_alloc&) {
+          fail(st, "out of memory");
+          return 0;
+        }
         return run_statements(st.body, depth + 1) == Flow::kLeave ? leave_status_ : 0;
       };
       inputs.on_result = block;
@@ -296,10 +358,10 @@ class Runner {
     for (std::size_t i = 0; i < outcome.errors.size(); ++i)
       errors += (i ? "," : "") + std::to_string(outcome.errors[i]);
     vars_["errors"] = errors;
-    vars_["text"] = outcome.text.value_or("");
+    set_variable("text", outcome.text.value_or(""));
     if (!outcome.handles.empty()) vars_["handle"] = std::to_string(outcome.handles.back());
     vars_["value_length"] = std::to_string(outcome.value.size());
-    vars_["buffer"] = std::string(outcome.buffer_bytes.begin(), outcome.buffer_bytes.end());
+    set_variable("buffer", std::string(outcome.buffer_bytes.begin(), outcome.buffer_bytes.end()));
     return exiting_ ? Flow::kExit : Flow::kNext;
   }
 
@@ -311,14 +373,15 @@ class Runner {
   bool exiting_ = false;
   int exit_status_ = 0;
   std::optional<std::string> error_;
+  std::size_t level_ = 0;  // blocks the runner is inside, the script's top level counting one
 };
 
 }  // namespace
 
 int run_script(const ScriptCommand& command) {
   Bytes bytes;
-  if (!read_whole_file(command.file, bytes)) {
-    std::cerr << "tarnhost: cannot read " << command.file << "\n";
+  if (const auto error = read_input_file(command.file, bytes)) {
+    std::cerr << "tarnhost: " << *error << "\n";
     return 2;
   }
   auto parsed = script::parse(command.file, std::string(bytes.begin(), bytes.end()));

@@ -1,8 +1,6 @@
 // The services of the substitute host. Files are POSIX files relative to the
 // current directory; memory goes through the ledger; the call services work
 // on the active call that owns the record they are given.
-#include "host/services.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,32 +8,17 @@
 #include <cerrno>
 #include <string>
 
-#include "host/call_services.h"
-#include "host/host.h"
+#include "host/host_state.h"
 #include "platform/file_io.h"
 
 namespace host {
+namespace {
 
-struct ServiceAccess {
-  static Host* owner;
+HostState* current = nullptr;
 
-  // Both sets of services are installed together, for the same host.
-  static ActiveCall& call_of(addon::CallRecord* record) {
-    return CallServiceAccess::call_of(record);
-  }
+}  // namespace
 
-  static std::int32_t run_block(ActiveCall& call, const Block& block) {
-    call.hand_over();
-    return block ? block(call) : 0;
-  }
-
-  static void emit(ActiveCall& call, std::uint8_t byte) { call.emit(byte); }
-
-  static int& reads_served() { return owner->reads_served_; }
-  static FaultPlan& faults() { return owner->faults_; }
-};
-
-Host* ServiceAccess::owner = nullptr;
+HostState& served() { return *current; }
 
 namespace {
 
@@ -43,8 +26,8 @@ using addon::CallRecord;
 using addon::FileHandle;
 using addon::ModeCode;
 
-FileTable& files() { return ServiceAccess::owner->files(); }
-MemoryLedger& ledger() { return ServiceAccess::owner->ledger(); }
+FileTable& files() { return current->files; }
+MemoryLedger& ledger() { return current->ledger; }
 
 int fd_of(FileHandle handle) { return files().descriptor(handle); }
 
@@ -59,12 +42,12 @@ std::int32_t write_file(FileHandle handle, const void* bytes, std::uint32_t coun
 }
 
 std::int32_t read_file(FileHandle handle, void* buffer, std::uint32_t count) {
-  const auto& plan = ServiceAccess::faults();
-  if (plan.fail_read_after && ServiceAccess::reads_served() >= *plan.fail_read_after) {
+  const auto& plan = current->faults;
+  if (plan.fail_read_after && current->reads_served >= *plan.fail_read_after) {
     errno = EIO;
     return 1;
   }
-  ++ServiceAccess::reads_served();
+  ++current->reads_served;
   const int fd = fd_of(handle);
   if (fd < 0) return 1;
   auto* p = static_cast<std::uint8_t*>(buffer);
@@ -137,22 +120,22 @@ FileHandle open_value_as_file(CallRecord* record, ModeCode mode) {
 
 void free_block(void* block) { ledger().release(block, ReleaseSlot::kFree, std::nullopt); }
 void* allocate_zeroed(std::uint32_t size) {
-  if (CallServiceAccess::allocation_refused()) return nullptr;
+  if (current->allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kZeroed, size);
 }
 void* allocate_working(std::uint32_t size) {
-  if (CallServiceAccess::allocation_refused()) return nullptr;
+  if (current->allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kWorking, size);
 }
 void* allocate_block(std::uint32_t size) {
-  if (CallServiceAccess::allocation_refused()) return nullptr;
+  if (current->allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kBlock, size);
 }
 void release_block(void* block, std::uint32_t size) {
   ledger().release(block, ReleaseSlot::kRelease, size);
 }
 void* allocate_result(CallRecord*, std::uint32_t size) {
-  if (CallServiceAccess::allocation_refused()) return nullptr;
+  if (current->allocation_refused()) return nullptr;
   return ledger().allocate(Heap::kResult, size);
 }
 void release_result(CallRecord*, void* block, std::uint32_t size) {
@@ -162,55 +145,61 @@ void release_result(CallRecord*, void* block, std::uint32_t size) {
 // --- errors and results ------------------------------------------------------
 
 std::int32_t report_file_error(CallRecord* record, const addon::TextDescriptor* name) {
-  auto& call = ServiceAccess::call_of(record);
+  auto& call = current->call_of(record);
   std::string text;
   if (name != nullptr && name->text != nullptr) text.assign(name->text, name->length);
-  call.outcome().file_errors.push_back(text);
+  call.outcome.file_errors.push_back(text);
   return addon::kFailed;
 }
 
 std::int32_t raise_error(CallRecord* record, std::int32_t code) {
-  ServiceAccess::call_of(record).outcome().errors.push_back(code);
+  current->call_of(record).outcome.errors.push_back(code);
   return addon::kFailed;
 }
 
 void report_error(CallRecord* record, std::int32_t code, std::int32_t) {
-  ServiceAccess::call_of(record).outcome().errors.push_back(code);
+  current->call_of(record).outcome.errors.push_back(code);
 }
 
 std::int32_t set_numeric_result(CallRecord* record, std::int32_t value, std::int32_t) {
-  auto& call = ServiceAccess::call_of(record);
-  if (ServiceAccess::faults().numeric_refused) return 0;
-  call.outcome().numeric.push_back(value);
+  auto& call = current->call_of(record);
+  if (current->faults.numeric_refused) return 0;
+  call.outcome.numeric.push_back(value);
   return 1;
 }
 
 // --- streams and blocks ------------------------------------------------------
 
+std::int32_t run_block(CallState& call, const Block& block) {
+  call.hand_over();
+  return block ? block(call.view) : 0;
+}
+
 std::int32_t next_argument_byte(CallRecord* record) {
-  auto& call = ServiceAccess::call_of(record);
+  auto& call = current->call_of(record);
   return call.next_stream_byte();
 }
 
 void emit_byte(CallRecord* record, std::int32_t byte) {
-  ServiceAccess::emit(ServiceAccess::call_of(record), static_cast<std::uint8_t>(byte));
+  current->call_of(record).emit(static_cast<std::uint8_t>(byte));
 }
 
 void run_with_result(CallRecord* record) {
-  auto& call = ServiceAccess::call_of(record);
-  record->status = ServiceAccess::run_block(call, call.inputs().on_result);
+  auto& call = current->call_of(record);
+  record->status = run_block(call, call.inputs.on_result);
 }
 
 }  // namespace
 
 std::int32_t hand_off(CallRecord* record) {
-  auto& call = ServiceAccess::call_of(record);
-  return ServiceAccess::run_block(call, call.inputs().on_hand_off);
+  auto& call = current->call_of(record);
+  return run_block(call, call.inputs.on_hand_off);
 }
 
-void install_services(addon::ServiceVector& services, Host* owner) {
+void install_services(HostState& state) {
   namespace s = addon::slot;
-  ServiceAccess::owner = owner;
+  current = &state;
+  auto& services = state.services;
   services.set<s::OpenFile>(&open_file);
   services.set<s::WriteFile>(&write_file);
   services.set<s::ReadFile>(&read_file);
@@ -238,12 +227,11 @@ void install_services(addon::ServiceVector& services, Host* owner) {
   services.set<s::NextArgumentByte>(&next_argument_byte);
   services.set<s::EmitByte>(&emit_byte);
   services.set<s::RunWithResult>(&run_with_result);
-  install_call_services(services, owner);
+  install_call_services(services);
 }
 
-void uninstall_services(Host* owner) {
-  uninstall_call_services(owner);
-  if (ServiceAccess::owner == owner) ServiceAccess::owner = nullptr;
+void uninstall_services(HostState& state) {
+  if (current == &state) current = nullptr;
 }
 
 }  // namespace host

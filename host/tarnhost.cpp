@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <set>
 #include <span>
@@ -80,9 +81,7 @@ int fail(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const auto parsed = host::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (const auto* message = std::get_if<std::string>(&parsed)) {
     std::cerr << "tarnhost: " << *message << "\n" << host::kTarnhostUsage;
@@ -134,4 +133,16 @@ int main(int argc, char** argv) {
     std::cout << json << "\n" << std::flush;
   }
   return 0;
+}
+
+}  // namespace
+
+// Memory running out in tarnhost's own work (a script's parse, a call's
+// inputs) is a message and exit 2, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace host {
 
@@ -128,15 +129,18 @@ std::optional<std::string> parse_call_option(const std::vector<std::string>& arg
     call.stream_file = arg;
   } else if (option == "--buffer-file") {
     call.buffer_file = arg;
-  } else if (option == "--buffer-capacity" || option == "--text-capacity" || option == "--second" ||
-             option == "--window") {
+  } else if (option == "--second" || option == "--window") {
     const auto n = number(0, kUint32Max, "a number from 0 to 4294967295");
     if (auto* e = std::get_if<std::string>(&n)) return *e;
     const auto v = static_cast<std::uint32_t>(std::get<long long>(n));
-    if (option == "--buffer-capacity") call.buffer_capacity = v;
-    if (option == "--text-capacity") call.text_capacity = v;
-    if (option == "--second") call.second = v;
-    if (option == "--window") call.window = v;
+    (option == "--second" ? call.second : call.window) = v;
+  } else if (option == "--buffer-capacity" || option == "--text-capacity") {
+    // The host allocates the capacity (and a byte more for a text's NUL).
+    static const std::string kCapacityRange = "a number from 0 to " + std::to_string(kMaxValueSize);
+    const auto n = number(0, static_cast<long long>(kMaxValueSize), kCapacityRange.c_str());
+    if (auto* e = std::get_if<std::string>(&n)) return *e;
+    const auto v = static_cast<std::uint32_t>(std::get<long long>(n));
+    (option == "--buffer-capacity" ? call.buffer_capacity : call.text_capacity) = v;
   } else if (option == "--further") {
     call.further = arg;
   } else if (option == "--out") {

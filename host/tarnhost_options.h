@@ -4,6 +4,7 @@
 // (the call options are listed in kTarnhostUsage)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace host {
+
+// The most a value may hold, in a script's variable, an expansion or an
+// input file (far above anything an add-on takes); also the largest text
+// and buffer capacity a call line may ask for, as the host allocates them.
+inline constexpr std::size_t kMaxValueSize = std::size_t{256} << 20;
 
 struct CallLine {
   std::string subroutine;

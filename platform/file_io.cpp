@@ -22,13 +22,18 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool read_all(int fd, std::string& out) {
+bool read_all(int fd, std::string& out, std::size_t limit) {
+  const std::size_t start = out.size();
   char chunk[8192];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
+    if (static_cast<std::size_t>(got) > limit - (out.size() - start)) {
+      errno = EFBIG;
+      return false;
+    }
     out.append(chunk, static_cast<std::size_t>(got));
   }
 }
@@ -37,10 +42,10 @@ bool read_all(int fd, std::string& out) {
 // either; every other error means something is there that we failed to read.
 bool FileContent::missing() const { return error == ENOENT || error == ENOTDIR; }
 
-FileContent read_file(const std::filesystem::path& path) {
+FileContent read_file(const std::filesystem::path& path, std::size_t limit) {
   FileContent content;
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid() || !read_all(file.get(), content.bytes)) {
+  if (!file.valid() || !read_all(file.get(), content.bytes, limit)) {
     content.error = errno;
     content.bytes.clear();
   }

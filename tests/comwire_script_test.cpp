@@ -193,6 +193,31 @@ TEST_F(DialupThroughTarnhost, PhoneBookEntry) {
   EXPECT_FALSE(std::filesystem::exists(dir / "ras"));
 }
 
+// A line break in the number or the area code would leave a phone book its
+// own reader refuses: the entry is refused, the book stays byte for byte,
+// and a good entry afterwards still goes in.
+TEST_F(DialupThroughTarnhost, LineBreaksNeverReachThePhoneBook) {
+  std::filesystem::create_directory(dir / "ras");
+  testsupport::write_file(dir / "ras" / "devices", "modem Hayes Optima\n");
+  auto r = tarnhost({lib, "RasPhBook", "--value", "5550000", "--further", "555"});
+  ASSERT_NE(r.out.find(R"("numeric":[],)"), std::string::npos) << r.out;
+  const std::string before = testsupport::read_text(dir / "ras" / "phonebook");
+  const struct {
+    const char *number, *area;
+  } cases[] = {{"5551234\nfoo", "555"}, {"5551234", "55\n5"}, {"5551234\r", "555"}};
+  for (const auto& c : cases) {
+    r = tarnhost({lib, "RasPhBook", "--value", c.number, "--further", c.area});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find(R"("status":0,"errors":[],"numeric":[87],)"), std::string::npos)
+        << c.number << " " << c.area << ": " << r.out;
+    EXPECT_EQ(testsupport::read_text(dir / "ras" / "phonebook"), before);
+  }
+  r = tarnhost({lib, "RasPhBook", "--value", "5551234", "--further", "556"});
+  EXPECT_NE(r.out.find(R"("numeric":[],)"), std::string::npos) << r.out;
+  const std::string after = testsupport::read_text(dir / "ras" / "phonebook");
+  EXPECT_NE(after.find("area_code=556\nlocal_number=5551234\n"), std::string::npos) << after;
+}
+
 TEST_F(DialupThroughTarnhost, DialingRunsTheBlockOrGivesTheText) {
   std::filesystem::create_directory(dir / "ras");
   testsupport::write_file(dir / "ras" / "devices", "modem Hayes Optima\n");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codec/crc32.h"
+#include "host/fault_plan.h"
 #include "host/host.h"
 
 namespace {

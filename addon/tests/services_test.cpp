@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "host/fault_plan.h"
 #include "host/host.h"
 #include "tests/support/scratch_dir.h"
 

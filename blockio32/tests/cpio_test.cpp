@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codec/package_entry.h"
+#include "host/fault_plan.h"
 #include "host/host.h"
 #include "tests/support/scratch_dir.h"
 

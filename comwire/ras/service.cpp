@@ -34,29 +34,19 @@ void copy_field(char (&to)[N], const std::string& from) {
   to[n] = '\0';
 }
 
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;  // no phone book is this large
+
 enum class Read { kOk, kMissing, kFailed };
 
 Read read_file(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Read::kMissing : Read::kFailed;
-  text.clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return Read::kFailed;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > (1u << 20)) {  // no phone book is this large
-      ::close(fd);
-      return Read::kFailed;
-    }
+  platform::FileContent file = platform::read_file(path, kMaxFileSize);
+  if (file.read()) {
+    text = std::move(file.bytes);
+    return Read::kOk;
   }
-  ::close(fd);
-  return Read::kOk;
+  // Only a file that is not there counts as empty; one that is there and
+  // cannot be read is a failure, never a reason to write a new one.
+  return file.error == ENOENT ? Read::kMissing : Read::kFailed;
 }
 
 bool folder_usable(const std::string& folder) {
@@ -113,6 +103,13 @@ DWORD load_devices(std::vector<Device>& devices) {
   if (!parsed) return error::kDevicesDamaged;
   devices = std::move(*parsed);
   return error::kNone;
+}
+
+// Fields the phone book's own reader would refuse are refused before they
+// are written: one such line would leave the whole book unreadable.
+template <std::size_t N>
+bool storable_field(const char (&text)[N], std::size_t max) {
+  return storable(field(text, N), max);
 }
 
 bool valid_name(const std::string& name) {
@@ -210,6 +207,11 @@ DWORD RasSetEntryPropertiesA(const char*, const char* entry_name, const RASENTRY
     return error::kWrongRecordSize;
   const std::string name = field(entry_name, kMaxEntryName + 1);
   if (!valid_name(name)) return error::kBadEntryName;
+  if (!storable_field(entry->szAreaCode, kMaxAreaCode) ||
+      !storable_field(entry->szLocalPhoneNumber, kMaxPhoneNumber) ||
+      !storable_field(entry->szDeviceType, kMaxDeviceType) ||
+      !storable_field(entry->szDeviceName, kMaxDeviceName))
+    return error::kInvalidParameter;
   PhoneBook book;
   if (const DWORD e = load_book(book)) return e;
   StoredEntry& s = book[name];
@@ -227,6 +229,10 @@ DWORD RasSetEntryPropertiesA(const char*, const char* entry_name, const RASENTRY
 DWORD RasSetEntryDialParamsA(const char*, const RASDIALPARAMSA* params, int remove_password) {
   if (params == nullptr) return error::kInvalidParameter;
   if (params->dwSize != kDialParamsSize) return error::kWrongRecordSize;
+  if (!storable_field(params->szUserName, kMaxUserName) ||
+      !storable_field(params->szPassword, kMaxPassword) ||
+      !storable_field(params->szDomain, kMaxDomain))
+    return error::kInvalidParameter;
   PhoneBook book;
   if (const DWORD e = load_book(book)) return e;
   const auto it = book.find(field(params->szEntryName, sizeof params->szEntryName));

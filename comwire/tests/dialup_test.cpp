@@ -169,10 +169,50 @@ TEST_F(Dialup, ADamagedPhoneBookIsNeverOverwritten) {
   testsupport::write_file(dir / "phonebook", damaged);
   EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kPhoneBookDamaged);
   EXPECT_EQ(testsupport::read_text(dir / "phonebook"), damaged);
+  // A phone book that is there but cannot be read, or is far too large for
+  // one: a number, and it stays as it is.
+  const std::string oversized(std::size_t{1} << 20 | 1, '#');
+  testsupport::write_file(dir / "phonebook", oversized);
+  EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kFolderUnusable);
+  EXPECT_EQ(testsupport::read_text(dir / "phonebook"), oversized);
+  std::filesystem::remove(dir / "phonebook");
+  std::filesystem::create_directory(dir / "phonebook");
+  EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kFolderUnusable);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "phonebook"));
   // A missing folder: a number, nothing written.
   ras::service().folder = (dir / "missing").string();
   EXPECT_EQ(dialup::write_entry("1", "2", memory()), error::kFolderUnusable);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// Fields the phone book's reader would refuse never reach the file: the
+// entry and its dial parameters are refused with 87, the book unchanged.
+TEST_F(Dialup, UnstorableFieldsAreRefusedBeforeAnythingIsWritten) {
+  testsupport::write_file(dir / "devices", "modem X\n");
+  ASSERT_EQ(dialup::write_entry("5551234", "555", memory()), 0u);
+  const std::string before = testsupport::read_text(dir / "phonebook");
+
+  ras::RASENTRYA entry{};
+  entry.dwSize = sizeof entry;
+  std::strcpy(entry.szDeviceName, "X\nY");
+  EXPECT_EQ(
+      ras::RasSetEntryPropertiesA(nullptr, "VindrelEnterprises", &entry, sizeof entry, nullptr, 0),
+      error::kInvalidParameter);
+  entry.szDeviceName[0] = 0;
+  std::memset(entry.szAreaCode, '1', sizeof entry.szAreaCode);  // no NUL within the field
+  EXPECT_EQ(
+      ras::RasSetEntryPropertiesA(nullptr, "VindrelEnterprises", &entry, sizeof entry, nullptr, 0),
+      error::kInvalidParameter);
+
+  ras::RASDIALPARAMSA params{};
+  params.dwSize = ras::kDialParamsSize;
+  std::strcpy(params.szEntryName, "VindrelEnterprises");
+  for (char* field : {params.szUserName, params.szPassword, params.szDomain}) {
+    std::strcpy(field, "a\rb");
+    EXPECT_EQ(ras::RasSetEntryDialParamsA(nullptr, &params, 0), error::kInvalidParameter);
+    field[0] = 0;
+  }
+  EXPECT_EQ(testsupport::read_text(dir / "phonebook"), before);
 }
 
 TEST_F(Dialup, DialRunsTheBlockAndHangsUp) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 
+#include "host/fault_plan.h"
 #include "host/host.h"
 #include "port_443_test.h"
 #include "tests/support/scratch_dir.h"
