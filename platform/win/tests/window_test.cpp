@@ -77,9 +77,8 @@ TEST_F(WindowTest, DestroyGoesParentFirstForDestroyAndChildrenFirstForNcDestroy)
     if (m.msg == WM_DESTROY || m.msg == WM_NCDESTROY) order.emplace_back(m.hwnd, m.msg);
   }
   const std::vector<std::pair<HWND, UINT>> want{
-      {p, WM_DESTROY},       {c1, WM_DESTROY},       {grand, WM_DESTROY},
-      {grand, WM_NCDESTROY}, {c1, WM_NCDESTROY},     {c2, WM_DESTROY},
-      {c2, WM_NCDESTROY},    {p, WM_NCDESTROY}};
+      {p, WM_DESTROY},    {c1, WM_DESTROY}, {grand, WM_DESTROY}, {grand, WM_NCDESTROY},
+      {c1, WM_NCDESTROY}, {c2, WM_DESTROY}, {c2, WM_NCDESTROY},  {p, WM_NCDESTROY}};
   EXPECT_EQ(order, want);
   for (HWND h : {p, c1, c2, grand}) EXPECT_FALSE(IsWindow(h));
   EXPECT_FALSE(DestroyWindow(p));
@@ -134,20 +133,19 @@ TEST_F(WindowTest, ClassesAreFoundByNameAndInstanceAndRefuseBadRegistrations) {
 
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, 0, test_instance(), nullptr),
             0u);
-  EXPECT_EQ(CreateWindowExA(0, "Twice", "", 0, 0, 0, 1, 1, 0, 0, test_instance() + 7, nullptr),
-            0u)
+  EXPECT_EQ(CreateWindowExA(0, "Twice", "", 0, 0, 0, 1, 1, 0, 0, test_instance() + 7, nullptr), 0u)
       << "an application class is not found under another instance";
-  const HWND h = CreateWindowExA(0, MAKEINTATOM(atom), "", 0, 0, 0, 1, 1, 0, 0, test_instance(),
-                                 nullptr);
+  const HWND h =
+      CreateWindowExA(0, MAKEINTATOM(atom), "", 0, 0, 0, 1, 1, 0, 0, test_instance(), nullptr);
   ASSERT_NE(h, 0u);
   EXPECT_FALSE(UnregisterClassA("Twice", test_instance())) << "a window still uses it";
   DestroyWindow(h);
   EXPECT_TRUE(UnregisterClassA(MAKEINTATOM(atom), test_instance()));
   EXPECT_FALSE(UnregisterClassA("Twice", test_instance()));
   EXPECT_TRUE(UnregisterClassA("Twice", test_instance() + 1));
-  EXPECT_EQ(CreateWindowExA(WS_CHILD, "LogWnd", "", WS_CHILD, 0, 0, 1, 1, 0, 0, test_instance(),
-                            nullptr),
-            0u)
+  EXPECT_EQ(
+      CreateWindowExA(WS_CHILD, "LogWnd", "", WS_CHILD, 0, 0, 1, 1, 0, 0, test_instance(), nullptr),
+      0u)
       << "a child needs a parent";
 }
 
@@ -196,9 +194,9 @@ TEST_F(WindowTest, WindowLongsExtraBytesAndSubclassing) {
   static std::vector<UINT> seen;
   static WNDPROC original = nullptr;
   seen.clear();
-  original = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp,
-                                                                        LPARAM lp) -> LRESULT {
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      c, GWLP_WNDPROC,
+      reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         seen.push_back(m);
         if (m == WM_USER + 1) return 42;
         return CallWindowProcA(original, w, m, wp, lp);
