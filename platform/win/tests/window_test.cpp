@@ -1,6 +1,7 @@
 // Window life, classes, messages, window longs and geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/tests/test_support.h"
@@ -337,6 +338,35 @@ TEST_F(WindowTest, CreationFaultHookFailsTheNextCreationsOfOneClass) {
   EXPECT_NE(h2, 0u);
   DestroyWindow(h);
   DestroyWindow(h2);
+}
+
+TEST_F(WindowTest, PaintingTheScreenGathersVisibleWindowsInScreenPixels) {
+  const HWND p = top();  // client at (104, 72), 292 x 174
+  const HWND shown = child(p, 1, WS_CHILD | WS_VISIBLE | WS_BORDER);
+  const HWND hidden = child(p, 2, WS_CHILD | WS_BORDER);
+  ASSERT_NE(hidden, 0u);
+  RECT area{};
+  const std::vector<DrawItem> items = paint_display_list(0, &area);
+  EXPECT_EQ(area.right, 1024);
+  std::vector<std::string> fills;
+  bool caption = false;
+  for (const DrawItem& item : items) {
+    if (item.kind == DrawKind::kText && item.text == "Top") {
+      caption = true;
+      EXPECT_EQ(item.text_left, 100 + 4 + 4);
+      EXPECT_EQ(item.font.weight, FW_BOLD);
+    }
+    if (item.kind == DrawKind::kFill) fills.push_back(to_string(item));
+  }
+  EXPECT_TRUE(caption);
+  // The child's background, inside its 1-pixel border, clipped to it.
+  const std::string child_bg = "fill ffffff (115,93,173,121) clip=(115,93,173,121)";
+  EXPECT_EQ(std::count(fills.begin(), fills.end(), child_bg), 1);
+  const std::vector<DrawItem> alone = paint_display_list(shown, &area);
+  EXPECT_EQ(area.left, 114);
+  EXPECT_EQ(to_string(alone.back()), "fill ffffff (1,1,59,29) clip=(1,1,59,29)");
+  EXPECT_TRUE(paint_display_list(0x7FFFFF00, &area).empty());
+  DestroyWindow(p);
 }
 
 TEST_F(WindowTest, VisibilityFocusAndTheSmallServices) {
