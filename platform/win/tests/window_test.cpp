@@ -369,6 +369,35 @@ TEST_F(WindowTest, PaintingTheScreenGathersVisibleWindowsInScreenPixels) {
   DestroyWindow(p);
 }
 
+TEST_F(WindowTest, PrintPaintsClientAndChildrenIntoTheGivenDc) {
+  const HWND p = top();  // 300 x 200, client at (4, 22) in the window
+  child(p, 1, WS_CHILD | WS_VISIBLE | WS_BORDER);
+  child(p, 2, WS_CHILD | WS_BORDER);  // hidden: not printed
+  const HDC mem = CreateCompatibleDC(0);
+  const HBITMAP bmp = CreateCompatibleBitmap(mem, 300, 200);
+  const HGDIOBJ old = SelectObject(mem, bmp);
+  PatBlt(mem, 0, 0, 300, 200, WHITENESS);
+  SendMessageA(p, WM_PRINT, static_cast<WPARAM>(mem), PRF_CLIENT | PRF_CHILDREN);
+  std::vector<std::string> got;
+  for (const DrawItem& item : dc_display_list(mem)) got.push_back(to_string(item));
+  const std::vector<std::string> want{
+      "fill ffffff (0,0,300,200)",
+      "fill ffffff (4,22,296,196) clip=(4,22,296,196)",
+      // the child's border, then its client area, at (10, 20) in the client
+      "fill 000000 (14,42,74,43) clip=(14,42,74,72)",
+      "fill 000000 (14,71,74,72) clip=(14,42,74,72)",
+      "fill 000000 (14,42,15,72) clip=(14,42,74,72)",
+      "fill 000000 (73,42,74,72) clip=(14,42,74,72)",
+      "fill ffffff (15,43,73,71) clip=(15,43,73,71)",
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(bitmap_image(bmp)->drawn.size(), want.size()) << "drawn into the bitmap";
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DestroyWindow(p);
+}
+
 TEST_F(WindowTest, VisibilityFocusAndTheSmallServices) {
   const HWND p = top(WS_OVERLAPPEDWINDOW);
   const HWND c = child(p, 1);
