@@ -107,7 +107,10 @@ bool hover_window(HWND hwnd) {
   return window_middle(hwnd, &p) && hover(p);
 }
 
-bool click(POINT p) {
+namespace {
+
+// Moves there and presses the button; false when no window is there.
+bool press(POINT p) {
   move_to(p, 0);
   const HWND under = WindowFromPoint(p);
   if (under == 0) return false;
@@ -116,10 +119,21 @@ bool click(POINT p) {
     SendMessageA(down, WM_LBUTTONDOWN, MK_LBUTTON, client_point(down, p));
     pump_messages();
   }
+  return true;
+}
+
+void release(POINT p) {
   if (const HWND up = mouse_target(p)) {
     SendMessageA(up, WM_LBUTTONUP, 0, client_point(up, p));
     pump_messages();
   }
+}
+
+}  // namespace
+
+bool click(POINT p) {
+  if (!press(p)) return false;
+  release(p);
   return true;
 }
 
@@ -134,23 +148,13 @@ bool click_window(HWND hwnd, POINT client) {
 }
 
 bool drag(POINT from, POINT to) {
-  move_to(from, 0);
-  const HWND under = WindowFromPoint(from);
-  if (under == 0) return false;
-  SetForegroundWindow(under);
-  if (const HWND down = mouse_target(from)) {
-    SendMessageA(down, WM_LBUTTONDOWN, MK_LBUTTON, client_point(down, from));
-    pump_messages();
-  }
+  if (!press(from)) return false;
   constexpr int kSteps = 4;
   for (int i = 1; i <= kSteps; ++i) {
     const POINT p{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps};
     move_to(p, MK_LBUTTON);
   }
-  if (const HWND up = mouse_target(to)) {
-    SendMessageA(up, WM_LBUTTONUP, 0, client_point(up, to));
-    pump_messages();
-  }
+  release(to);
   return true;
 }
 

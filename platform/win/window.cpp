@@ -716,6 +716,22 @@ namespace {
 bool extra_range(const Window& w, int index, std::size_t size) {
   return index >= 0 && static_cast<std::size_t>(index) + size <= w.extra.size();
 }
+
+// A LONG or a pointer-sized value in the extra bytes; outside them, 0.
+template <typename T>
+T read_extra(const Window& w, int index) {
+  T v = 0;
+  if (extra_range(w, index, sizeof v)) std::memcpy(&v, w.extra.data() + index, sizeof v);
+  return v;
+}
+
+template <typename T>
+T write_extra(Window& w, int index, T value) {
+  if (!extra_range(w, index, sizeof value)) return 0;
+  const T old = read_extra<T>(w, index);
+  std::memcpy(w.extra.data() + index, &value, sizeof value);
+  return old;
+}
 }  // namespace
 
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
@@ -739,10 +755,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     default:
       break;
   }
-  if (!extra_range(*w, index, sizeof(LONG_PTR))) return 0;
-  LONG_PTR v;
-  std::memcpy(&v, w->extra.data() + index, sizeof v);
-  return v;
+  return read_extra<LONG_PTR>(*w, index);
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
@@ -778,10 +791,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     default:
       break;
   }
-  if (!extra_range(*w, index, sizeof(LONG_PTR))) return 0;
-  std::memcpy(&old, w->extra.data() + index, sizeof old);
-  std::memcpy(w->extra.data() + index, &value, sizeof value);
-  return old;
+  return write_extra<LONG_PTR>(*w, index, value);
 }
 
 LONG GetWindowLongA(HWND hwnd, int index) {
@@ -793,10 +803,7 @@ LONG GetWindowLongA(HWND hwnd, int index) {
     return sizeof(LONG_PTR) == sizeof(LONG) ? static_cast<LONG>(p) : 0;
   }
   if (index < 0) return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
-  if (!extra_range(*w, index, sizeof(LONG))) return 0;
-  LONG v;
-  std::memcpy(&v, w->extra.data() + index, sizeof v);
-  return v;
+  return read_extra<LONG>(*w, index);
 }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
@@ -811,11 +818,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
         SetWindowLongPtrA(hwnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
   }
   if (index < 0) return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
-  if (!extra_range(*w, index, sizeof(LONG))) return 0;
-  LONG old;
-  std::memcpy(&old, w->extra.data() + index, sizeof old);
-  std::memcpy(w->extra.data() + index, &value, sizeof value);
-  return old;
+  return write_extra<LONG>(*w, index, value);
 }
 
 // --- Geometry --------------------------------------------------------------------
