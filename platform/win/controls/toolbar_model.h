@@ -47,6 +47,7 @@ class ToolbarModel {
   ToolbarModel() = default;
   explicit ToolbarModel(Measure measure) : measure_(std::move(measure)) {}
 
+  void set_measure(Measure measure) { measure_ = std::move(measure); }
   void set_list(bool on) { list_ = on; }
   void set_wrapable(bool on) { wrapable_ = on; }
   void set_width(int width) { width_ = width; }
