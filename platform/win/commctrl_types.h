@@ -263,7 +263,25 @@ inline constexpr WORD STN_CLICKED = 0;
 inline constexpr WPARAM VK_UP = 0x26;
 inline constexpr WPARAM VK_DOWN = 0x28;
 
-// The sizes the add-ons were written against, on the 32-bit build.
+// The sizes the add-ons were written against. The add-ons state them as
+// numbers, so the controls take them on every build as well as the native
+// sizeof (the fields are always read in the native layout).
+inline constexpr UINT kRebarBandInfoSize32 = 80;
+inline constexpr UINT kTbButtonSize32 = 20;
+inline constexpr UINT kToolInfoSize32 = 44;
+inline constexpr UINT kToolInfoSizeV1_32 = 40;
+
+inline bool rebar_band_info_size_ok(UINT size) {
+  return size == sizeof(REBARBANDINFOA) || size == kRebarBandInfoSize32;
+}
+inline bool tb_button_size_ok(UINT size) {
+  return size == sizeof(TBBUTTON) || size == kTbButtonSize32;
+}
+inline bool tool_info_size_ok(UINT size) {
+  return size == sizeof(TOOLINFOA) || size == kToolInfoSizeV1 || size == kToolInfoSize32 ||
+         size == kToolInfoSizeV1_32;
+}
+
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(REBARBANDINFOA) == 80);
 static_assert(sizeof(TBBUTTON) == 20);

@@ -182,7 +182,12 @@ bool type_text(HWND hwnd, std::string_view text);  // gives hwnd the focus first
 // JSON description of a window and its descendants (0: every top-level window
 // and popup), one object per window with class, handle, id, style, exStyle,
 // rect (screen), text, visible, the class's model and children.
+// An unknown window gives an empty string.
 std::string describe(HWND hwnd);
+
+// A Windows-1252 string as a JSON string literal (quotes included; bytes
+// above 0x7E and control bytes as \u00XX), for describe callbacks.
+std::string json_quote(std::string_view bytes);
 
 // Renders a window with its descendants (0: the whole virtual screen with
 // every visible top-level window and popup) to a PNG file, painting through

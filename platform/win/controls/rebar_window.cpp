@@ -18,7 +18,7 @@ struct RebarState {
 };
 
 bool info_size_ok(const REBARBANDINFOA* info) {
-  return info != nullptr && info->cbSize == sizeof(REBARBANDINFOA);
+  return info != nullptr && rebar_band_info_size_ok(info->cbSize);
 }
 
 void apply_info(models::RebarModel::Band& band, const REBARBANDINFOA& info) {

@@ -103,7 +103,7 @@ LRESULT add_bitmap(ToolbarState& st, WPARAM count, const TBADDBITMAP* add) {
 }
 
 LRESULT add_buttons(HWND hwnd, ToolbarState& st, WPARAM count, const TBBUTTON* buttons) {
-  if (buttons == nullptr || static_cast<int>(count) <= 0 || st.struct_size != sizeof(TBBUTTON)) {
+  if (buttons == nullptr || static_cast<int>(count) <= 0 || !tb_button_size_ok(st.struct_size)) {
     return kFalse;
   }
   for (WPARAM i = 0; i < count; ++i) {

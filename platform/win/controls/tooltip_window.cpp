@@ -106,9 +106,7 @@ std::string tool_text(const TOOLINFOA& info, bool& callback) {
   return info.lpszText;
 }
 
-bool info_ok(const TOOLINFOA* info) {
-  return info != nullptr && (info->cbSize == sizeof(TOOLINFOA) || info->cbSize == kToolInfoSizeV1);
-}
+bool info_ok(const TOOLINFOA* info) { return info != nullptr && tool_info_size_ok(info->cbSize); }
 
 void hide_tip(HWND hwnd, TooltipState& st) {
   st.model.hide();
