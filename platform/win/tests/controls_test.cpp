@@ -340,8 +340,9 @@ TEST_F(Bars, BandsFromToolbars) {
     LRESULT result;
   };
   const Step steps[] = {
-      {RB_GETBANDCOUNT, 0, 0, 2},  {RB_GETROWCOUNT, 0, 0, 2},  {RB_GETBARHEIGHT, 0, 0, 26 + 2 + 26},
-      {RB_IDTOINDEX, 302, 0, 1},   {RB_IDTOINDEX, 303, 0, -1}, {RB_GETTOOLTIPS, 0, 0, tips_},
+      {RB_GETBANDCOUNT, 0, 0, 2},           {RB_GETROWCOUNT, 0, 0, 2},
+      {RB_GETBARHEIGHT, 0, 0, 26 + 2 + 26}, {RB_IDTOINDEX, 302, 0, 1},
+      {RB_IDTOINDEX, 303, 0, -1},           {RB_GETTOOLTIPS, 0, 0, static_cast<LRESULT>(tips_)},
       {RB_GETROWHEIGHT, 1, 0, 26},
   };
   for (const Step& s : steps) {
@@ -540,7 +541,20 @@ TEST_F(Bars, TipShowsOnHoverAndGoesOnLeaving) {
   EXPECT_EQ(tr.left, at.x);
   EXPECT_EQ(tr.top, at.y + 20);
 
+  // As large as the text and its padding.
+  HDC hdc = GetDC(tips_);
+  SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE ts{};
+  GetTextExtentPointA(hdc, "Open a return", 13, &ts);
+  ReleaseDC(tips_, hdc);
+  EXPECT_EQ(client(tips_).right, ts.cx + 8);
+  EXPECT_EQ(client(tips_).bottom, ts.cy + 4);
+
   ASSERT_TRUE(hover_at(tb, 30, 10));  // the next button has no tool
+  EXPECT_FALSE(IsWindowVisible(tips_));
+  hover_at(tb, 10, 10);
+  ASSERT_TRUE(IsWindowVisible(tips_));
+  hover_at(parent_, 300, 300);  // off the toolbar altogether
   EXPECT_FALSE(IsWindowVisible(tips_));
   hover_at(tb, 10, 10);
   EXPECT_TRUE(IsWindowVisible(tips_));
