@@ -79,6 +79,20 @@ class Controls : public ::testing::Test {
   HWND parent_ = 0;
 };
 
+// One message to a control and the answer it must give.
+struct Step {
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  LRESULT result;
+};
+void send_steps(HWND hwnd, std::initializer_list<Step> steps) {
+  for (const Step& s : steps) {
+    EXPECT_EQ(SendMessageA(hwnd, s.msg, s.wp, s.lp), s.result)
+        << "message 0x" << std::hex << s.msg << " wParam 0x" << s.wp;
+  }
+}
+
 // The mouse comes to rest at a client point of the window.
 bool hover_at(HWND hwnd, int x, int y) {
   POINT p{x, y};
@@ -117,13 +131,7 @@ TEST_F(Controls, StatusBarMessages) {
 
   int edges[] = {100, 250, -1};
   char text[64] = {};
-  struct Step {
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-    LRESULT result;
-  };
-  const Step steps[] = {
+  const std::initializer_list<Step> steps = {
       {SB_GETTEXTLENGTHA, 0, 0, 5},  // the creation text is part 0's
       {SB_GETPARTS, 0, 0, 1},
       {SB_SETPARTS, 3, ptr(edges), 1},
@@ -139,9 +147,7 @@ TEST_F(Controls, StatusBarMessages) {
       {SB_GETTEXTLENGTHA, 7, 0, 0},
       {SB_ISSIMPLE, 0, 0, 0},
   };
-  for (const Step& s : steps) {
-    EXPECT_EQ(SendMessageA(sb, s.msg, s.wp, s.lp), s.result) << std::hex << s.msg << " " << s.wp;
-  }
+  send_steps(sb, steps);
   EXPECT_STREQ(text, "Line 4");
   int got[3] = {};
   EXPECT_EQ(SendMessageA(sb, SB_GETPARTS, 2, ptr(got)), 3);
@@ -249,13 +255,7 @@ TEST_F(Bars, ToolbarMessages) {
   TBBUTTON got{};
   RECT r{};
   SIZE max{};
-  struct Step {
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-    LRESULT result;
-  };
-  const Step steps[] = {
+  const std::initializer_list<Step> steps = {
       {TB_GETBUTTONSIZE, 0, 0, MAKELONG(24, 22)},
       {TB_SETBITMAPSIZE, 0, MAKELONG(16, 15), 1},
       {TB_ADDBITMAP, 1, ptr(&not_a_bitmap), -1},
@@ -287,15 +287,9 @@ TEST_F(Bars, ToolbarMessages) {
       {TB_HIDEBUTTON, 11, 1, 1},
       {TB_GETITEMRECT, 0, ptr(&r), 0},  // hidden: no rectangle
   };
-  for (const Step& s : steps) {
-    EXPECT_EQ(SendMessageA(tb, s.msg, s.wp, s.lp), s.result) << std::hex << s.msg << " " << s.wp;
-    if (s.msg == TB_GETITEMRECT && s.wp == 2 && s.result == 1) {
-      EXPECT_EQ(r, (RECT{32, 0, 56, 22}));
-    }
-    if (s.msg == TB_GETMAXSIZE) {
-      EXPECT_EQ(max.cx, 80);
-    }
-  }
+  send_steps(tb, steps);
+  EXPECT_EQ(r, (RECT{32, 0, 56, 22}));  // of button 2: the failed asks leave it alone
+  EXPECT_EQ(max.cx, 80);
   EXPECT_EQ(got.idCommand, 12);
   EXPECT_EQ(got.iBitmap, 1);
   EXPECT_EQ(got.fsStyle, BTNS_CHECK);
@@ -333,21 +327,13 @@ TEST_F(Bars, BandsFromToolbars) {
   EXPECT_EQ(add_band(tb2, RBBS_BREAK, s2), 1);
   int width = client(rebar_).right;
 
-  struct Step {
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-    LRESULT result;
-  };
-  const Step steps[] = {
+  const std::initializer_list<Step> steps = {
       {RB_GETBANDCOUNT, 0, 0, 2},           {RB_GETROWCOUNT, 0, 0, 2},
       {RB_GETBARHEIGHT, 0, 0, 26 + 2 + 26}, {RB_IDTOINDEX, 302, 0, 1},
       {RB_IDTOINDEX, 303, 0, -1},           {RB_GETTOOLTIPS, 0, 0, static_cast<LRESULT>(tips_)},
       {RB_GETROWHEIGHT, 1, 0, 26},
   };
-  for (const Step& s : steps) {
-    EXPECT_EQ(SendMessageA(rebar_, s.msg, s.wp, s.lp), s.result) << std::hex << s.msg;
-  }
+  send_steps(rebar_, steps);
   // The rebar's window is as high as its rows plus its border.
   EXPECT_EQ(client(rebar_).bottom, 54);
 
@@ -632,13 +618,7 @@ TEST_F(Controls, EditTakesFocusAndTyping) {
 TEST_F(Controls, ComboBoxMessagesAndSelection) {
   HWND combo = child("ComboBox", CBS_DROPDOWNLIST, 10, 10, 120, 22, 301);
   char text[16] = {};
-  struct Step {
-    UINT msg;
-    WPARAM wp;
-    LPARAM lp;
-    LRESULT result;
-  };
-  const Step steps[] = {
+  const std::initializer_list<Step> steps = {
       {CB_ADDSTRING, 0, ptr("Monthly"), 0},
       {CB_ADDSTRING, 0, ptr("Weekly"), 1},
       {CB_ADDSTRING, 0, ptr("Daily"), 2},
@@ -654,9 +634,7 @@ TEST_F(Controls, ComboBoxMessagesAndSelection) {
       {CB_DELETESTRING, 0, 0, 2},
       {CB_DELETESTRING, 4, 0, CB_ERR},
   };
-  for (const Step& s : steps) {
-    EXPECT_EQ(SendMessageA(combo, s.msg, s.wp, s.lp), s.result) << std::hex << s.msg << " " << s.wp;
-  }
+  send_steps(combo, steps);
   EXPECT_STREQ(text, "Daily");
 
   heard().clear();
