@@ -100,7 +100,36 @@ std::string json_rect(const models::Rect& r) {
   return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
          std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
 }
-std::string json_rect(const RECT& r) { return json_rect(from_rect(r)); }
+JsonObject& JsonObject::key(std::string_view key) {
+  if (body_.size() > 1) body_ += ',';
+  body_ += json_string(key);
+  body_ += ':';
+  return *this;
+}
+JsonObject& JsonObject::number(std::string_view k, long long value) {
+  key(k).body_ += std::to_string(value);
+  return *this;
+}
+JsonObject& JsonObject::flag(std::string_view k, bool value) {
+  key(k).body_ += value ? "true" : "false";
+  return *this;
+}
+JsonObject& JsonObject::text(std::string_view k, std::string_view value) {
+  key(k).body_ += json_string(value);
+  return *this;
+}
+JsonObject& JsonObject::rect(std::string_view k, const models::Rect& value) {
+  key(k).body_ += json_rect(value);
+  return *this;
+}
+JsonObject& JsonObject::pair(std::string_view k, int a, int b) {
+  key(k).body_ += "[" + std::to_string(a) + "," + std::to_string(b) + "]";
+  return *this;
+}
+JsonObject& JsonObject::raw(std::string_view k, std::string_view json) {
+  key(k).body_ += json;
+  return *this;
+}
 
 int copy_text(std::string_view text, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;

@@ -29,6 +29,21 @@ void free_state(HWND hwnd) {
   SetWindowLongPtrA(hwnd, 0, 0);
 }
 
+// A control's window procedure around its state: the state is made when
+// WM_CREATE arrives (State(hwnd), before Handle sees the message) and freed
+// after WM_NCDESTROY; messages outside that span get default processing.
+template <class State, LRESULT (*Handle)(HWND, State&, UINT, WPARAM, LPARAM)>
+LRESULT control_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CREATE) attach_state(hwnd, new State(hwnd));
+  State* st = state_of<State>(hwnd);
+  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    free_state<State>(hwnd);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  return Handle(hwnd, *st, msg, wp, lp);
+}
+
 DWORD style_of(HWND hwnd);
 // WM_COMMAND (id, code) with the control's handle, to the parent.
 LRESULT notify_parent(HWND hwnd, WORD code);
@@ -51,7 +66,33 @@ void text_at(HDC hdc, HWND hwnd, int x, int y, std::string_view text, int sys_co
 // JSON pieces.
 std::string json_string(std::string_view text);
 std::string json_rect(const models::Rect& r);
-std::string json_rect(const RECT& r);
+
+// One JSON object, member by member.
+class JsonObject {
+ public:
+  JsonObject& number(std::string_view key, long long value);
+  JsonObject& flag(std::string_view key, bool value);
+  JsonObject& text(std::string_view key, std::string_view value);
+  JsonObject& rect(std::string_view key, const models::Rect& value);
+  JsonObject& pair(std::string_view key, int a, int b);
+  JsonObject& raw(std::string_view key, std::string_view json);
+  std::string str() const { return body_ + "}"; }
+
+ private:
+  JsonObject& key(std::string_view key);
+  std::string body_ = "{";
+};
+
+// A JSON array of what `to_json` makes of each item.
+template <class Range, class ToJson>
+std::string json_array(const Range& items, ToJson to_json) {
+  std::string out = "[";
+  for (const auto& item : items) {
+    if (out.size() > 1) out += ',';
+    out += to_json(item);
+  }
+  return out + "]";
+}
 
 // Copies text with a NUL into a caller's buffer of `size` bytes (size 0:
 // nothing); returns the characters copied.

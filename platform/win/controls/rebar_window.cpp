@@ -12,6 +12,7 @@ using controls::kTrue;
 using controls::state_of;
 
 struct RebarState {
+  explicit RebarState(HWND) {}
   models::RebarModel model;
   HWND tooltips = 0;
   bool placing = false;
@@ -119,31 +120,18 @@ void paint(HWND hwnd, RebarState& st) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT rebar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  RebarState* st = state_of<RebarState>(hwnd);
+LRESULT handle(HWND hwnd, RebarState& st, UINT msg, WPARAM wp, LPARAM lp) {
+  auto& m = st.model;
+  int index = static_cast<int>(static_cast<LONG>(wp));
+  bool index_ok = index >= 0 && index < m.count();
   switch (msg) {
-    case WM_CREATE:
-      controls::attach_state(hwnd, new RebarState);
-      return 0;
-    case WM_NCDESTROY:
-      controls::free_state<RebarState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_COMMAND:
     case WM_NOTIFY:
       // The bands' children talk to whoever owns the rebar.
       if (HWND parent = GetParent(hwnd)) return SendMessageA(parent, msg, wp, lp);
       return 0;
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-
-  auto& m = st->model;
-  int index = static_cast<int>(static_cast<LONG>(wp));
-  bool index_ok = index >= 0 && index < m.count();
-  switch (msg) {
     case WM_SIZE:
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return 0;
     case RB_INSERTBANDA: {
       const auto* info = reinterpret_cast<const REBARBANDINFOA*>(lp);
@@ -152,7 +140,7 @@ LRESULT rebar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       apply_info(band, *info);
       if (!m.insert(index == -1 ? m.count() : index, band)) return kFalse;
       if (band.child != 0 && GetParent(band.child) != hwnd) SetParent(band.child, hwnd);
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     }
     case RB_DELETEBAND: {
@@ -160,7 +148,7 @@ LRESULT rebar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       HWND child = m.band(index).child;
       m.remove(index);
       if (child != 0) ShowWindow(child, SW_HIDE);
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     }
     case RB_SETBANDINFOA: {
@@ -173,7 +161,7 @@ LRESULT rebar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (old_child != 0) ShowWindow(old_child, SW_HIDE);
         if (child != 0 && GetParent(child) != hwnd) SetParent(child, hwnd);
       }
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     }
     case RB_GETBANDINFOA: {
@@ -197,22 +185,22 @@ LRESULT rebar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       *reinterpret_cast<RECT*>(lp) = controls::to_rect(m.band(index).rect);
       return kTrue;
     case RB_GETTOOLTIPS:
-      return static_cast<LRESULT>(st->tooltips);
+      return static_cast<LRESULT>(st.tooltips);
     case RB_SETTOOLTIPS:
-      st->tooltips = static_cast<HWND>(wp);
+      st.tooltips = static_cast<HWND>(wp);
       return 0;
     case RB_MAXIMIZEBAND:
       if (index_ok) {
         m.maximize(index, lp != 0);
-        relayout(hwnd, *st);
+        relayout(hwnd, st);
       }
       return 0;
     case RB_SHOWBAND:
       if (!m.show(index, lp != 0)) return kFalse;
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     case WM_PAINT:
-      paint(hwnd, *st);
+      paint(hwnd, st);
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
@@ -223,25 +211,30 @@ std::string describe_rebar(HWND hwnd) {
   const RebarState* st = state_of<RebarState>(hwnd);
   if (st == nullptr) return {};
   const auto& m = st->model;
-  std::string out = "{\"rows\":" + std::to_string(m.row_count()) +
-                    ",\"barHeight\":" + std::to_string(m.bar_height()) +
-                    ",\"tooltips\":" + std::to_string(st->tooltips) + ",\"bands\":[";
-  for (int i = 0; i < m.count(); ++i) {
-    const auto& b = m.band(i);
-    out += (i > 0 ? "," : "") + std::string("{\"style\":") + std::to_string(b.style) +
-           ",\"id\":" + std::to_string(b.id) + ",\"child\":" + std::to_string(b.child) +
-           ",\"minChild\":[" + std::to_string(b.min_child_cx) + "," +
-           std::to_string(b.min_child_cy) + "],\"cx\":" + std::to_string(b.cx) +
-           ",\"ideal\":" + std::to_string(b.ideal_cx) + ",\"row\":" + std::to_string(b.row) +
-           ",\"gripper\":" + (b.gripper ? "true" : "false") +
-           ",\"rect\":" + controls::json_rect(b.rect) +
-           ",\"childRect\":" + controls::json_rect(b.child_rect) + "}";
-  }
-  return out + "]}";
+  auto band = [](const models::RebarModel::Band& b) {
+    return controls::JsonObject()
+        .number("style", b.style)
+        .number("id", b.id)
+        .number("child", b.child)
+        .pair("minChild", b.min_child_cx, b.min_child_cy)
+        .number("cx", b.cx)
+        .number("ideal", b.ideal_cx)
+        .number("row", b.row)
+        .flag("gripper", b.gripper)
+        .rect("rect", b.rect)
+        .rect("childRect", b.child_rect)
+        .str();
+  };
+  return controls::JsonObject()
+      .number("rows", m.row_count())
+      .number("barHeight", m.bar_height())
+      .number("tooltips", st->tooltips)
+      .raw("bands", controls::json_array(m.bands(), band))
+      .str();
 }
 
-const SystemClassRegistrar kRebarClass{
-    {REBARCLASSNAMEA, rebar_proc, static_cast<int>(sizeof(void*)), 0, 0, describe_rebar}};
+const SystemClassRegistrar kRebarClass{{REBARCLASSNAMEA, controls::control_proc<RebarState, handle>,
+                                        static_cast<int>(sizeof(void*)), 0, 0, describe_rebar}};
 
 }  // namespace
 }  // namespace twwin

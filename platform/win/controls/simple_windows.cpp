@@ -19,8 +19,6 @@ std::string window_text(HWND hwnd) {
   return text;
 }
 
-const char* json_bool(bool b) { return b ? "true" : "false"; }
-
 // Text vertically centred in the client area, aligned by `align` (0 left,
 // 1 centre, 2 right), `inset` pixels from the sides.
 void draw_label(HDC hdc, HWND hwnd, const std::string& text, int align, int inset, int color) {
@@ -33,6 +31,7 @@ void draw_label(HDC hdc, HWND hwnd, const std::string& text, int align, int inse
 // --- Button ---------------------------------------------------------------
 
 struct ButtonState {
+  explicit ButtonState(HWND hwnd) : model(controls::style_of(hwnd)) {}
   models::ButtonModel model;
   bool pressed = false;
 };
@@ -90,47 +89,35 @@ void button_paint(HWND hwnd, ButtonState& st) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  ButtonState* st = state_of<ButtonState>(hwnd);
-  switch (msg) {
-    case WM_CREATE:
-      controls::attach_state(hwnd, new ButtonState{models::ButtonModel(controls::style_of(hwnd))});
-      return 0;
-    case WM_NCDESTROY:
-      controls::free_state<ButtonState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT button_handle(HWND hwnd, ButtonState& st, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case BM_GETCHECK:
-      return st->model.check();
+      return st.model.check();
     case BM_SETCHECK:
-      st->model.set_check(static_cast<int>(wp));
+      st.model.set_check(static_cast<int>(wp));
       InvalidateRect(hwnd, nullptr, kTrue);
       return 0;
     case BM_CLICK:
-      button_click(hwnd, *st);
+      button_click(hwnd, st);
       return 0;
     case WM_LBUTTONDOWN:
-      st->pressed = true;
+      st.pressed = true;
       SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, kTrue);
       return 0;
     case WM_LBUTTONUP: {
-      if (!st->pressed) return 0;
-      st->pressed = false;
+      if (!st.pressed) return 0;
+      st.pressed = false;
       if (GetCapture() == hwnd) ReleaseCapture();
       RECT c = controls::client_rect(hwnd);
       if (controls::from_rect(c).contains(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) {
-        button_click(hwnd, *st);
+        button_click(hwnd, st);
       }
       InvalidateRect(hwnd, nullptr, kTrue);
       return 0;
     }
     case WM_PAINT:
-      button_paint(hwnd, *st);
+      button_paint(hwnd, st);
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
@@ -142,13 +129,16 @@ std::string describe_button(HWND hwnd) {
   if (st == nullptr) return {};
   static const char* const kKinds[] = {"push",      "check",    "autoCheck", "radio",
                                        "autoRadio", "groupBox", "other"};
-  return std::string("{\"kind\":\"") + kKinds[static_cast<int>(st->model.kind())] +
-         "\",\"check\":" + std::to_string(st->model.check()) + "}";
+  return controls::JsonObject()
+      .text("kind", kKinds[static_cast<int>(st->model.kind())])
+      .number("check", st->model.check())
+      .str();
 }
 
 // --- Edit -----------------------------------------------------------------
 
 struct EditState {
+  explicit EditState(HWND hwnd) : model((controls::style_of(hwnd) & ES_READONLY) != 0) {}
   models::EditModel model;
 };
 
@@ -164,27 +154,14 @@ void edit_paint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  EditState* st = state_of<EditState>(hwnd);
-  switch (msg) {
-    case WM_CREATE:
-      controls::attach_state(
-          hwnd, new EditState{models::EditModel((controls::style_of(hwnd) & ES_READONLY) != 0)});
-      return 0;
-    case WM_NCDESTROY:
-      controls::free_state<EditState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT edit_handle(HWND hwnd, EditState& st, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       return 0;
     case WM_CHAR: {
       std::string text = window_text(hwnd);
-      if (!st->model.type(static_cast<char>(wp), text)) return 0;
+      if (!st.model.type(static_cast<char>(wp), text)) return 0;
       DefWindowProcA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
       InvalidateRect(hwnd, nullptr, kTrue);
       controls::notify_parent(hwnd, EN_CHANGE);
@@ -196,13 +173,13 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
     case EM_LIMITTEXT:
-      st->model.set_limit(wp == 0 ? 0x7FFFFFFE : static_cast<size_t>(wp));
+      st.model.set_limit(wp == 0 ? 0x7FFFFFFE : static_cast<size_t>(wp));
       return 0;
     case EM_SETREADONLY: {
       DWORD style = controls::style_of(hwnd);
       style = wp != 0 ? (style | ES_READONLY) : (style & ~ES_READONLY);
       SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(style));
-      st->model.set_read_only(wp != 0);
+      st.model.set_read_only(wp != 0);
       InvalidateRect(hwnd, nullptr, kTrue);
       return kTrue;
     }
@@ -216,13 +193,16 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 std::string describe_edit(HWND hwnd) {
   if (state_of<EditState>(hwnd) == nullptr) return {};
-  return std::string("{\"focused\":") + json_bool(GetFocus() == hwnd) +
-         ",\"readOnly\":" + json_bool((controls::style_of(hwnd) & ES_READONLY) != 0) + "}";
+  return controls::JsonObject()
+      .flag("focused", GetFocus() == hwnd)
+      .flag("readOnly", (controls::style_of(hwnd) & ES_READONLY) != 0)
+      .str();
 }
 
 // --- ComboBox -------------------------------------------------------------
 
 struct ComboState {
+  explicit ComboState(HWND hwnd) : model((controls::style_of(hwnd) & CBS_SORT) != 0) {}
   models::ComboModel model;
 };
 
@@ -252,21 +232,8 @@ void combo_paint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  ComboState* st = state_of<ComboState>(hwnd);
-  switch (msg) {
-    case WM_CREATE:
-      controls::attach_state(
-          hwnd, new ComboState{models::ComboModel((controls::style_of(hwnd) & CBS_SORT) != 0)});
-      return 0;
-    case WM_NCDESTROY:
-      controls::free_state<ComboState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  auto& m = st->model;
+LRESULT combo_handle(HWND hwnd, ComboState& st, UINT msg, WPARAM wp, LPARAM lp) {
+  auto& m = st.model;
   int index = static_cast<int>(static_cast<LONG>(wp));
   switch (msg) {
     case CB_ADDSTRING:
@@ -275,7 +242,7 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_DELETESTRING: {
       bool was_selected = index == m.selection();
       if (!m.remove(index)) return CB_ERR;
-      if (was_selected) combo_show_selection(hwnd, *st);
+      if (was_selected) combo_show_selection(hwnd, st);
       return m.count();
     }
     case CB_GETCOUNT:
@@ -284,7 +251,7 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return m.selection();
     case CB_SETCURSEL: {
       bool ok = m.select(index);
-      combo_show_selection(hwnd, *st);
+      combo_show_selection(hwnd, st);
       return ok ? index : CB_ERR;
     }
     case CB_GETLBTEXTLEN:
@@ -298,7 +265,7 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case CB_RESETCONTENT:
       m.reset();
-      combo_show_selection(hwnd, *st);
+      combo_show_selection(hwnd, st);
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
@@ -310,7 +277,7 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                      : wp == VK_UP   ? m.step(-1)
                                      : false;
       if (changed) {
-        combo_show_selection(hwnd, *st);
+        combo_show_selection(hwnd, st);
         controls::notify_parent(hwnd, CBN_SELCHANGE);
       }
       return 0;
@@ -326,11 +293,10 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 std::string describe_combo(HWND hwnd) {
   const ComboState* st = state_of<ComboState>(hwnd);
   if (st == nullptr) return {};
-  std::string out = "{\"selection\":" + std::to_string(st->model.selection()) + ",\"items\":[";
-  for (int i = 0; i < st->model.count(); ++i) {
-    out += (i > 0 ? "," : "") + controls::json_string(st->model.item(i));
-  }
-  return out + "]}";
+  return controls::JsonObject()
+      .number("selection", st->model.selection())
+      .raw("items", controls::json_array(st->model.items(), controls::json_string))
+      .str();
 }
 
 // --- Static ---------------------------------------------------------------
@@ -361,9 +327,13 @@ LRESULT static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 const int kExtra = static_cast<int>(sizeof(void*));
-const SystemClassRegistrar kButtonClass{{WC_BUTTONA, button_proc, kExtra, 0, 0, describe_button}};
-const SystemClassRegistrar kEditClass{{WC_EDITA, edit_proc, kExtra, 0, 0, describe_edit}};
-const SystemClassRegistrar kComboClass{{WC_COMBOBOXA, combo_proc, kExtra, 0, 0, describe_combo}};
+const SystemClassRegistrar kButtonClass{{WC_BUTTONA,
+                                         controls::control_proc<ButtonState, button_handle>, kExtra,
+                                         0, 0, describe_button}};
+const SystemClassRegistrar kEditClass{
+    {WC_EDITA, controls::control_proc<EditState, edit_handle>, kExtra, 0, 0, describe_edit}};
+const SystemClassRegistrar kComboClass{
+    {WC_COMBOBOXA, controls::control_proc<ComboState, combo_handle>, kExtra, 0, 0, describe_combo}};
 const SystemClassRegistrar kStaticClass{{WC_STATICA, static_proc, 0, 0, 0, nullptr}};
 
 }  // namespace

@@ -13,6 +13,7 @@ using controls::kTrue;
 using controls::state_of;
 
 struct StatusState {
+  explicit StatusState(HWND) {}
   models::StatusBarModel model;
   bool placing = false;
 };
@@ -80,38 +81,26 @@ void paint(HWND hwnd, StatusState& st) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  StatusState* st = state_of<StatusState>(hwnd);
+LRESULT handle(HWND hwnd, StatusState& st, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: {
-      st = new StatusState;
-      controls::attach_state(hwnd, st);
       const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-      st->model.set_size_grip((static_cast<DWORD>(cs->style) & SBARS_SIZEGRIP) != 0);
-      if (cs->lpszName != nullptr) st->model.set_text(0, cs->lpszName, 0);
-      place(hwnd, *st);
+      st.model.set_size_grip((static_cast<DWORD>(cs->style) & SBARS_SIZEGRIP) != 0);
+      if (cs->lpszName != nullptr) st.model.set_text(0, cs->lpszName, 0);
+      place(hwnd, st);
       return 0;
     }
-    case WM_NCDESTROY:
-      controls::free_state<StatusState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-
-  switch (msg) {
     case WM_SIZE:
-      place(hwnd, *st);
+      place(hwnd, st);
       InvalidateRect(hwnd, nullptr, kTrue);
       return 0;
     case WM_SETTEXT:
-      st->model.set_text(0, lp != 0 ? reinterpret_cast<const char*>(lp) : "", 0);
+      st.model.set_text(0, lp != 0 ? reinterpret_cast<const char*>(lp) : "", 0);
       InvalidateRect(hwnd, nullptr, kTrue);
       return DefWindowProcA(hwnd, msg, wp, lp);
     case SB_SETTEXTA: {
       const char* text = lp != 0 ? reinterpret_cast<const char*>(lp) : "";
-      if (!st->model.set_text(LOBYTE(wp), text, static_cast<unsigned>((wp >> 8) & 0xFF))) {
+      if (!st.model.set_text(LOBYTE(wp), text, static_cast<unsigned>((wp >> 8) & 0xFF))) {
         return kFalse;
       }
       InvalidateRect(hwnd, nullptr, kTrue);
@@ -119,7 +108,7 @@ LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case SB_GETTEXTA:
     case SB_GETTEXTLENGTHA: {
-      const auto* part = st->model.text_of(LOBYTE(wp));
+      const auto* part = st.model.text_of(LOBYTE(wp));
       if (part == nullptr) return 0;
       if (msg == SB_GETTEXTA && lp != 0) {
         // The caller sized the buffer from SB_GETTEXTLENGTHA.
@@ -132,30 +121,30 @@ LRESULT status_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       int count = static_cast<int>(wp);
       if (lp == 0 || count <= 0 || count > models::kStatusMaxParts) return kFalse;
       const int* edges = reinterpret_cast<const int*>(lp);
-      if (!st->model.set_parts(std::vector<int>(edges, edges + count))) return kFalse;
+      if (!st.model.set_parts(std::vector<int>(edges, edges + count))) return kFalse;
       InvalidateRect(hwnd, nullptr, kTrue);
       return kTrue;
     }
     case SB_GETPARTS: {
       int* out = reinterpret_cast<int*>(lp);
-      int n = std::min(static_cast<int>(wp), st->model.part_count());
-      for (int i = 0; out != nullptr && i < n; ++i) out[i] = st->model.part(i).right_edge;
-      return st->model.part_count();
+      int n = std::min(static_cast<int>(wp), st.model.part_count());
+      for (int i = 0; out != nullptr && i < n; ++i) out[i] = st.model.part(i).right_edge;
+      return st.model.part_count();
     }
     case SB_GETRECT: {
       models::Rect r;
-      if (lp == 0 || !st->model.part_rect(static_cast<int>(wp), r)) return kFalse;
+      if (lp == 0 || !st.model.part_rect(static_cast<int>(wp), r)) return kFalse;
       *reinterpret_cast<RECT*>(lp) = controls::to_rect(r);
       return kTrue;
     }
     case SB_SIMPLE:
-      st->model.set_simple(wp != 0);
+      st.model.set_simple(wp != 0);
       InvalidateRect(hwnd, nullptr, kTrue);
       return 0;
     case SB_ISSIMPLE:
-      return st->model.simple() ? kTrue : kFalse;
+      return st.model.simple() ? kTrue : kFalse;
     case WM_PAINT:
-      paint(hwnd, *st);
+      paint(hwnd, st);
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
@@ -166,24 +155,30 @@ std::string describe_status(HWND hwnd) {
   const StatusState* st = state_of<StatusState>(hwnd);
   if (st == nullptr) return {};
   const auto& m = st->model;
-  std::string out = "{\"simple\":" + std::string(m.simple() ? "true" : "false") +
-                    ",\"sizeGrip\":" + (m.size_grip() ? "true" : "false") + ",\"simpleText\":" +
-                    controls::json_string(m.text_of(models::kStatusSimplePart)->text) +
-                    ",\"parts\":[";
-  for (int i = 0; i < m.part_count(); ++i) {
-    const auto& p = m.part(i);
-    models::Rect r;
-    bool placed = !m.simple() && m.part_rect(i, r);
-    out += (i > 0 ? "," : "") + std::string("{\"right\":") + std::to_string(p.right_edge) +
-           ",\"text\":" + controls::json_string(p.text) +
-           ",\"type\":" + std::to_string(p.type << 8) +
-           (placed ? ",\"rect\":" + controls::json_rect(r) : "") + "}";
-  }
-  return out + "]}";
+  std::vector<int> parts(static_cast<size_t>(m.part_count()));
+  for (int i = 0; i < m.part_count(); ++i) parts[static_cast<size_t>(i)] = i;
+  return controls::JsonObject()
+      .flag("simple", m.simple())
+      .flag("sizeGrip", m.size_grip())
+      .text("simpleText", m.text_of(models::kStatusSimplePart)->text)
+      .raw(
+          "parts",
+          controls::json_array(
+              parts,
+              [&](int i) {
+                const auto& p = m.part(i);
+                controls::JsonObject part;
+                part.number("right", p.right_edge).text("text", p.text).number("type", p.type << 8);
+                models::Rect r;
+                if (!m.simple() && m.part_rect(i, r)) part.rect("rect", r);
+                return part.str();
+              }))
+      .str();
 }
 
-const SystemClassRegistrar kStatusClass{
-    {STATUSCLASSNAMEA, status_proc, static_cast<int>(sizeof(void*)), 0, 0, describe_status}};
+const SystemClassRegistrar kStatusClass{{STATUSCLASSNAMEA,
+                                         controls::control_proc<StatusState, handle>,
+                                         static_cast<int>(sizeof(void*)), 0, 0, describe_status}};
 
 }  // namespace
 

@@ -38,35 +38,27 @@ int ToolbarModel::command_to_index(int command) const {
 
 bool ToolbarModel::set_checked(int command, bool on) {
   int index = command_to_index(command);
+  if (index >= 0 && on && (buttons_[index].style & kBtnGroup) != 0) uncheck_group_of(index);
+  return set_state_bit(command, kStateChecked, on);
+}
+
+bool ToolbarModel::set_state_bit(int command, uint8_t bit, bool on) {
+  int index = command_to_index(command);
   if (index < 0) return false;
   if (on) {
-    if ((buttons_[index].style & kBtnGroup) != 0) uncheck_group_of(index);
-    buttons_[index].state |= kStateChecked;
+    buttons_[index].state |= bit;
   } else {
-    buttons_[index].state &= ~kStateChecked;
+    buttons_[index].state &= ~bit;
   }
   return true;
 }
 
 bool ToolbarModel::set_enabled(int command, bool on) {
-  int index = command_to_index(command);
-  if (index < 0) return false;
-  if (on) {
-    buttons_[index].state |= kStateEnabled;
-  } else {
-    buttons_[index].state &= ~kStateEnabled;
-  }
-  return true;
+  return set_state_bit(command, kStateEnabled, on);
 }
 
 bool ToolbarModel::set_hidden(int command, bool on) {
-  int index = command_to_index(command);
-  if (index < 0) return false;
-  if (on) {
-    buttons_[index].state |= kStateHidden;
-  } else {
-    buttons_[index].state &= ~kStateHidden;
-  }
+  if (!set_state_bit(command, kStateHidden, on)) return false;
   layout();
   return true;
 }

@@ -96,6 +96,7 @@ class ToolbarModel {
   int button_width(const Button& b, int widest_text) const;
   int button_height() const;
   void uncheck_group_of(int index);
+  bool set_state_bit(int command, uint8_t bit, bool on);
 
   Measure measure_;
   std::vector<Image> images_;

@@ -20,13 +20,22 @@ using controls::state_of;
 
 constexpr COLORREF kButtonFaceGrey = RGB(192, 192, 192);
 
+models::ToolbarModel::Measure measure_for(HWND hwnd);
+
 struct ToolbarState {
+  explicit ToolbarState(HWND hwnd) : model(measure_for(hwnd)) {}
+  ~ToolbarState() {
+    for (HBITMAP b : bitmaps) DeleteObject(b);
+  }
+  ToolbarState(const ToolbarState&) = delete;
+  ToolbarState& operator=(const ToolbarState&) = delete;
+
   models::ToolbarModel model;
   UINT struct_size = sizeof(TBBUTTON);
   HWND tooltips = 0;
   bool own_tooltips = false;
   int pressed = -1;
-  std::vector<HBITMAP> bitmaps{};  // the face-coloured copies the images are cut from
+  std::vector<HBITMAP> bitmaps;  // the face-coloured copies the images are cut from
 };
 
 // A copy of the bitmap with the button-face grey in the toolbar's face colour.
@@ -203,63 +212,47 @@ LRESULT by_command(ToolbarState& st, WPARAM command, auto&& act) {
   return act(st.model.button(index)) ? kTrue : kFalse;
 }
 
-LRESULT toolbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  ToolbarState* st = state_of<ToolbarState>(hwnd);
+LRESULT handle(HWND hwnd, ToolbarState& st, UINT msg, WPARAM wp, LPARAM lp) {
+  auto& m = st.model;
   switch (msg) {
-    case WM_CREATE: {
-      st = new ToolbarState{models::ToolbarModel(measure_for(hwnd))};
-      controls::attach_state(hwnd, st);
+    case WM_CREATE:
       if ((controls::style_of(hwnd) & TBSTYLE_TOOLTIPS) != 0) {
-        st->tooltips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
-                                       0, 0, hwnd, 0, system_instance(), nullptr);
-        st->own_tooltips = st->tooltips != 0;
+        st.tooltips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                                      0, 0, hwnd, 0, system_instance(), nullptr);
+        st.own_tooltips = st.tooltips != 0;
       }
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return 0;
-    }
     case WM_DESTROY:
-      if (st != nullptr && st->own_tooltips) DestroyWindow(st->tooltips);
+      if (st.own_tooltips) DestroyWindow(st.tooltips);
       return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_NCDESTROY:
-      if (st != nullptr) {
-        for (HBITMAP b : st->bitmaps) DeleteObject(b);
-      }
-      controls::free_state<ToolbarState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-
-  auto& m = st->model;
-  switch (msg) {
     case WM_SIZE:
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return 0;
     case WM_SETFONT:
       DefWindowProcA(hwnd, msg, wp, lp);
       m.set_measure(measure_for(hwnd));
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return 0;
     case TB_BUTTONSTRUCTSIZE:
-      st->struct_size = static_cast<UINT>(wp);
+      st.struct_size = static_cast<UINT>(wp);
       return 0;
     case TB_SETBITMAPSIZE:
       // Refused once an image is in: the images are cut at the first size.
       if (!m.set_bitmap_size({LOWORD(lp), HIWORD(lp)})) return kFalse;
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     case TB_SETBUTTONSIZE:
       m.set_button_size({LOWORD(lp), HIWORD(lp)});
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     case TB_GETBUTTONSIZE:
       return MAKELRESULT(static_cast<WORD>(m.button_size().cx),
                          static_cast<WORD>(m.button_size().cy));
     case TB_ADDBITMAP:
-      return add_bitmap(*st, wp, reinterpret_cast<const TBADDBITMAP*>(lp));
+      return add_bitmap(st, wp, reinterpret_cast<const TBADDBITMAP*>(lp));
     case TB_ADDBUTTONSA:
-      return add_buttons(hwnd, *st, wp, reinterpret_cast<const TBBUTTON*>(lp));
+      return add_buttons(hwnd, st, wp, reinterpret_cast<const TBBUTTON*>(lp));
     case TB_BUTTONCOUNT:
       return m.count();
     case TB_COMMANDTOINDEX:
@@ -289,7 +282,7 @@ LRESULT toolbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       *reinterpret_cast<SIZE*>(lp) = {m.max_size().cx, m.max_size().cy};
       return kTrue;
     case TB_AUTOSIZE:
-      autosize(hwnd, *st);
+      autosize(hwnd, st);
       return 0;
     case TB_CHECKBUTTON:
       if (!m.set_checked(static_cast<int>(wp), LOWORD(lp) != 0)) return kFalse;
@@ -301,37 +294,37 @@ LRESULT toolbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return kTrue;
     case TB_HIDEBUTTON:
       if (!m.set_hidden(static_cast<int>(wp), LOWORD(lp) != 0)) return kFalse;
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     case TB_ISBUTTONCHECKED:
-      return by_command(*st, wp, [](const auto& b) { return (b.state & TBSTATE_CHECKED) != 0; });
+      return by_command(st, wp, [](const auto& b) { return (b.state & TBSTATE_CHECKED) != 0; });
     case TB_ISBUTTONENABLED:
-      return by_command(*st, wp, [](const auto& b) { return (b.state & TBSTATE_ENABLED) != 0; });
+      return by_command(st, wp, [](const auto& b) { return (b.state & TBSTATE_ENABLED) != 0; });
     case TB_ISBUTTONHIDDEN:
-      return by_command(*st, wp, [](const auto& b) { return (b.state & TBSTATE_HIDDEN) != 0; });
+      return by_command(st, wp, [](const auto& b) { return (b.state & TBSTATE_HIDDEN) != 0; });
     case TB_GETSTATE: {
       int index = m.command_to_index(static_cast<int>(wp));
       return index < 0 ? -1 : m.button(index).state;
     }
     case TB_SETSTATE:
       if (!m.set_state(static_cast<int>(wp), static_cast<uint8_t>(LOWORD(lp)))) return kFalse;
-      relayout(hwnd, *st);
+      relayout(hwnd, st);
       return kTrue;
     case TB_GETTOOLTIPS:
-      return static_cast<LRESULT>(st->tooltips);
+      return static_cast<LRESULT>(st.tooltips);
     case TB_SETTOOLTIPS:
-      if (st->own_tooltips && st->tooltips != static_cast<HWND>(wp)) DestroyWindow(st->tooltips);
-      st->tooltips = static_cast<HWND>(wp);
-      st->own_tooltips = false;
+      if (st.own_tooltips && st.tooltips != static_cast<HWND>(wp)) DestroyWindow(st.tooltips);
+      st.tooltips = static_cast<HWND>(wp);
+      st.own_tooltips = false;
       return 0;
     case WM_LBUTTONDOWN:
-      mouse_down(hwnd, *st, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      mouse_down(hwnd, st, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
     case WM_LBUTTONUP:
-      mouse_up(hwnd, *st, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      mouse_up(hwnd, st, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
     case WM_PAINT:
-      paint(hwnd, *st);
+      paint(hwnd, st);
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
@@ -342,25 +335,29 @@ std::string describe_toolbar(HWND hwnd) {
   const ToolbarState* st = state_of<ToolbarState>(hwnd);
   if (st == nullptr) return {};
   const auto& m = st->model;
-  auto size = [](models::Size s) {
-    return "[" + std::to_string(s.cx) + "," + std::to_string(s.cy) + "]";
+  auto button = [](const models::ToolbarModel::Button& b) {
+    return controls::JsonObject()
+        .number("command", b.command)
+        .number("image", b.image)
+        .number("state", b.state)
+        .number("style", b.style)
+        .text("text", b.text)
+        .rect("rect", b.rect)
+        .str();
   };
-  std::string out =
-      "{\"bitmapSize\":" + size(m.bitmap_size()) + ",\"buttonSize\":" + size(m.button_size()) +
-      ",\"maxSize\":" + size(m.max_size()) + ",\"images\":" + std::to_string(m.image_count()) +
-      ",\"tooltips\":" + std::to_string(st->tooltips) + ",\"buttons\":[";
-  for (int i = 0; i < m.count(); ++i) {
-    const auto& b = m.button(i);
-    out += (i > 0 ? "," : "") + std::string("{\"command\":") + std::to_string(b.command) +
-           ",\"image\":" + std::to_string(b.image) + ",\"state\":" + std::to_string(b.state) +
-           ",\"style\":" + std::to_string(b.style) + ",\"text\":" + controls::json_string(b.text) +
-           ",\"rect\":" + controls::json_rect(b.rect) + "}";
-  }
-  return out + "]}";
+  return controls::JsonObject()
+      .pair("bitmapSize", m.bitmap_size().cx, m.bitmap_size().cy)
+      .pair("buttonSize", m.button_size().cx, m.button_size().cy)
+      .pair("maxSize", m.max_size().cx, m.max_size().cy)
+      .number("images", m.image_count())
+      .number("tooltips", st->tooltips)
+      .raw("buttons", controls::json_array(m.buttons(), button))
+      .str();
 }
 
-const SystemClassRegistrar kToolbarClass{
-    {TOOLBARCLASSNAMEA, toolbar_proc, static_cast<int>(sizeof(void*)), 0, 0, describe_toolbar}};
+const SystemClassRegistrar kToolbarClass{{TOOLBARCLASSNAMEA,
+                                          controls::control_proc<ToolbarState, handle>,
+                                          static_cast<int>(sizeof(void*)), 0, 0, describe_toolbar}};
 
 }  // namespace
 }  // namespace twwin

@@ -22,6 +22,7 @@ using controls::kTrue;
 using controls::state_of;
 
 struct TooltipState {
+  explicit TooltipState(HWND) {}
   models::TooltipModel model;
   std::string shown_text;
 };
@@ -170,28 +171,12 @@ void paint(HWND hwnd, TooltipState& st) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TooltipState* st = state_of<TooltipState>(hwnd);
+LRESULT handle(HWND hwnd, TooltipState& st, UINT msg, WPARAM wp, LPARAM lp) {
+  auto& m = st.model;
   switch (msg) {
-    case WM_CREATE:
-      controls::attach_state(hwnd, new TooltipState);
-      return 0;
     case WM_DESTROY:
-      if (st != nullptr) {
-        models::TooltipModel none;
-        unwatch_unused(hwnd, none);
-      }
+      unwatch_unused(hwnd, models::TooltipModel());
       return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_NCDESTROY:
-      controls::free_state<TooltipState>(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      break;
-  }
-  if (st == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-
-  auto& m = st->model;
-  switch (msg) {
     case TTM_ADDTOOLA: {
       const auto* info = reinterpret_cast<const TOOLINFOA*>(lp);
       if (!info_ok(info)) return kFalse;
@@ -211,7 +196,7 @@ LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case TTM_DELTOOLA: {
       const auto* info = reinterpret_cast<const TOOLINFOA*>(lp);
       if (info_ok(info) && m.remove(info->hwnd, info->uId)) {
-        hide_tip(hwnd, *st);
+        hide_tip(hwnd, st);
         unwatch_unused(hwnd, m);
       }
       return 0;
@@ -247,18 +232,18 @@ LRESULT tooltip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case TTM_ACTIVATE:
       m.set_active(wp != 0);
-      if (wp == 0) hide_tip(hwnd, *st);
+      if (wp == 0) hide_tip(hwnd, st);
       return 0;
     case TTM_RELAYEVENT:
-      if (lp != 0) relay(hwnd, *st, *reinterpret_cast<const MSG*>(lp));
+      if (lp != 0) relay(hwnd, st, *reinterpret_cast<const MSG*>(lp));
       return 0;
     case TTM_POP:
-      hide_tip(hwnd, *st);
+      hide_tip(hwnd, st);
       return 0;
     case TTM_SETDELAYTIME:
       return 0;  // tips show at once: there is no timer to tune
     case WM_PAINT:
-      paint(hwnd, *st);
+      paint(hwnd, st);
       return 0;
     case WM_NCHITTEST:
       return HTNOWHERE;  // the mouse goes through the tip
@@ -271,21 +256,25 @@ std::string describe_tooltip(HWND hwnd) {
   const TooltipState* st = state_of<TooltipState>(hwnd);
   if (st == nullptr) return {};
   const auto& m = st->model;
-  std::string out = "{\"active\":" + std::string(m.active() ? "true" : "false") +
-                    ",\"shown\":" + (m.shown() ? std::to_string(*m.shown()) : "null") +
-                    ",\"tools\":[";
-  for (int i = 0; i < m.count(); ++i) {
-    const auto& t = m.tool(i);
-    out += (i > 0 ? "," : "") + std::string("{\"window\":") + std::to_string(t.window) +
-           ",\"id\":" + std::to_string(t.id) + ",\"flags\":" + std::to_string(t.flags) +
-           ",\"rect\":" + controls::json_rect(t.rect) +
-           ",\"text\":" + controls::json_string(t.text) + "}";
-  }
-  return out + "]}";
+  auto tool = [](const models::TooltipModel::Tool& t) {
+    return controls::JsonObject()
+        .number("window", t.window)
+        .number("id", static_cast<long long>(t.id))
+        .number("flags", t.flags)
+        .rect("rect", t.rect)
+        .text("text", t.text)
+        .str();
+  };
+  return controls::JsonObject()
+      .flag("active", m.active())
+      .raw("shown", m.shown() ? std::to_string(*m.shown()) : "null")
+      .raw("tools", controls::json_array(m.tools(), tool))
+      .str();
 }
 
-const SystemClassRegistrar kTooltipClass{
-    {TOOLTIPS_CLASSA, tooltip_proc, static_cast<int>(sizeof(void*)), 0, 0, describe_tooltip}};
+const SystemClassRegistrar kTooltipClass{{TOOLTIPS_CLASSA,
+                                          controls::control_proc<TooltipState, handle>,
+                                          static_cast<int>(sizeof(void*)), 0, 0, describe_tooltip}};
 
 }  // namespace
 }  // namespace twwin
