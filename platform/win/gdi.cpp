@@ -317,15 +317,12 @@ void record_fill(Dc& dc, const RECT& logical, COLORREF color, DWORD rop) {
   record(dc, std::move(item));
 }
 
-// Records one run of text; (left, top) is the cell's corner in logical units.
-void record_text(Dc& dc, POINT ref, int left, int top, const char* text, int count, UINT options,
-                 const INT* dx) {
+// Records one run of text at the logical reference point. The DC's
+// alignment is applied in device pixels, to the advances that are drawn.
+void record_text(Dc& dc, POINT ref, const char* text, int count, UINT options, const INT* dx) {
   DrawItem item = base_item(dc, DrawKind::kText);
   const FontInfo fi = font_info(dc);
   item.origin = device_point(dc.state, ref.x, ref.y);
-  const POINT corner = device_point(dc.state, left, top);
-  item.text_left = corner.x;
-  item.text_top = corner.y;
   item.text.assign(text, static_cast<std::size_t>(count));
   item.options = options;
   int width = 0;
@@ -336,8 +333,22 @@ void record_text(Dc& dc, POINT ref, int left, int top, const char* text, int cou
     item.advances.push_back(adv);
     width += adv;
   }
-  const int height =
-      font_ascent(fi.face, item.font.height) + font_descent(fi.face, item.font.height);
+  const int ascent = font_ascent(fi.face, item.font.height);
+  const int height = ascent + font_descent(fi.face, item.font.height);
+  item.text_left = item.origin.x;
+  item.text_top = item.origin.y;
+  const UINT h = item.align & 6;
+  const UINT v = item.align & 24;
+  if (h == TA_CENTER) {
+    item.text_left -= width / 2;
+  } else if (h == TA_RIGHT) {
+    item.text_left -= width;
+  }
+  if (v == TA_BASELINE) {
+    item.text_top -= ascent;
+  } else if (v == TA_BOTTOM) {
+    item.text_top -= height;
+  }
   item.rect = {item.text_left, item.text_top, item.text_left + width, item.text_top + height};
   record(dc, std::move(item));
 }
@@ -450,52 +461,52 @@ using namespace detail;
 
 // --- Public helpers ----------------------------------------------------------
 
+namespace {
+
+std::string rect_text(const RECT& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
+// Colours read as rrggbb.
+std::string color_text(COLORREF c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+  return buf;
+}
+
+}  // namespace
+
 std::string to_string(const DrawItem& item) {
-  char buf[256];
+  char buf[160];
   std::string out;
-  const auto rect = [&](const RECT& r) {
-    std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", r.left, r.top, r.right, r.bottom);
-    return std::string(buf);
-  };
   switch (item.kind) {
     case DrawKind::kText:
       std::snprintf(buf, sizeof buf, "text (%d,%d) ", item.text_left, item.text_top);
       out = buf + json_text(item.text);
-      std::snprintf(buf, sizeof buf, " face=%s h=%d w=%d fg=%06x bk=", item.font.face.c_str(),
-                    item.font.height, static_cast<int>(item.font.weight), item.text_color);
-      out += buf;
-      if (item.bk_mode == TRANSPARENT) {
-        out += "transparent";
-      } else {
-        std::snprintf(buf, sizeof buf, "%06x", item.bk_color);
-        out += buf;
-      }
+      std::snprintf(buf, sizeof buf, " face=%s h=%d w=%d fg=", item.font.face.c_str(),
+                    item.font.height, static_cast<int>(item.font.weight));
+      out += buf + color_text(item.text_color) + " bk=";
+      out += item.bk_mode == TRANSPARENT ? std::string("transparent") : color_text(item.bk_color);
       std::snprintf(buf, sizeof buf, " align=%u", item.align);
       out += buf;
       break;
     case DrawKind::kFill:
-      std::snprintf(buf, sizeof buf, "fill %06x ", item.fill_color);
-      out = buf + rect(item.rect);
+      out = "fill " + color_text(item.fill_color) + " " + rect_text(item.rect);
       break;
     case DrawKind::kRectangle:
-      out = "rectangle " + rect(item.rect);
-      std::snprintf(buf, sizeof buf, " pen=%06x/%d%s brush=", item.pen_color, item.pen_width,
-                    item.pen_style == PS_NULL ? "/null" : "");
-      out += buf;
-      if (item.null_brush) {
-        out += "null";
-      } else {
-        std::snprintf(buf, sizeof buf, "%06x", item.fill_color);
-        out += buf;
-      }
+      out = "rectangle " + rect_text(item.rect) + " pen=" + color_text(item.pen_color) + "/" +
+            std::to_string(item.pen_width) + (item.pen_style == PS_NULL ? "/null" : "") +
+            " brush=" + (item.null_brush ? std::string("null") : color_text(item.fill_color));
       break;
     case DrawKind::kLine:
-      std::snprintf(buf, sizeof buf, "line (%d,%d)-(%d,%d) pen=%06x/%d", item.from.x, item.from.y,
-                    item.to.x, item.to.y, item.pen_color, item.pen_width);
-      out = buf;
+      std::snprintf(buf, sizeof buf, "line (%d,%d)-(%d,%d) pen=", item.from.x, item.from.y,
+                    item.to.x, item.to.y);
+      out = buf + color_text(item.pen_color) + "/" + std::to_string(item.pen_width);
       break;
     case DrawKind::kBlit:
-      out = "blit " + rect(item.rect) + " from " + rect(item.src);
+      out = "blit " + rect_text(item.rect) + " from " + rect_text(item.src);
       if (item.source) {
         std::snprintf(buf, sizeof buf, " of %dx%d", item.source->width, item.source->height);
         out += buf;
@@ -509,7 +520,7 @@ std::string to_string(const DrawItem& item) {
       out += buf;
     }
   }
-  if (item.clipped) out += " clip=" + rect(item.clip);
+  if (item.clipped) out += " clip=" + rect_text(item.clip);
   return out;
 }
 
@@ -583,9 +594,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
                 (static_cast<std::uint32_t>(row[4 * x + 2]) << 16);
             break;
         }
-        // Stored as 0x00RRGGBB; the source is blue first.
-        pixels[static_cast<std::size_t>(y) * width + x] =
-            bpp == 1 ? v : ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+        // Blue comes first in the source, so v is 0x00RRGGBB already.
+        pixels[static_cast<std::size_t>(y) * width + x] = v;
       }
     }
   }
@@ -974,37 +984,6 @@ int GetClipBox(HDC hdc, RECT* rect) {
 
 // --- Text ---------------------------------------------------------------------
 
-namespace {
-// Cell corner of a text run for the DC's alignment, in logical units.
-POINT aligned_corner(const Dc& dc, int x, int y, int width) {
-  const FontInfo fi = font_info(dc);
-  const int em = logical_em(fi);
-  const UINT h = dc.state.align & 6;
-  const UINT v = dc.state.align & 24;
-  if (h == TA_CENTER) {
-    x -= width / 2;
-  } else if (h == TA_RIGHT) {
-    x -= width;
-  }
-  if (v == TA_BASELINE) {
-    y -= font_ascent(fi.face, em);
-  } else if (v == TA_BOTTOM) {
-    y -= font_ascent(fi.face, em) + font_descent(fi.face, em);
-  }
-  return {x, y};
-}
-
-int logical_width(const Dc& dc, const char* text, int count, const INT* dx) {
-  if (dx != nullptr) {
-    long long sum = 0;
-    for (int i = 0; i < count; ++i) sum += dx[i];
-    return static_cast<int>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
-  }
-  const FontInfo fi = font_info(dc);
-  return text_width(fi.face, logical_em(fi), text, count);
-}
-}  // namespace
-
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                  const INT* dx) {
   Dc* dc = dc_of(hdc);
@@ -1014,13 +993,11 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     dc->items.back().options = options;
   }
   if (count == 0) return 1;
-  const int n = static_cast<int>(count);
-  const POINT corner = aligned_corner(*dc, x, y, logical_width(*dc, text, n, dx));
   const DcState saved = dc->state;
   if ((options & ETO_CLIPPED) != 0 && rect != nullptr) {
     IntersectClipRect(hdc, rect->left, rect->top, rect->right, rect->bottom);
   }
-  record_text(*dc, POINT{x, y}, corner.x, corner.y, text, n, options, dx);
+  record_text(*dc, POINT{x, y}, text, static_cast<int>(count), options, dx);
   dc->state = saved;
   return 1;
 }
@@ -1093,7 +1070,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     } else if ((format & DT_RIGHT) != 0) {
       left = rect->right - w;
     }
-    if (n > 0) record_text(*dc, POINT{left, top}, left, top, l.data(), n, format, nullptr);
+    if (n > 0) record_text(*dc, POINT{left, top}, l.data(), n, format, nullptr);
     top += line_height;
   }
   dc->state = saved;
