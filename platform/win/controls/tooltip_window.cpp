@@ -121,11 +121,9 @@ void show_tip(HWND hwnd, TooltipState& st, HWND window, POINT at, const std::str
   st.shown_text = text;
   SetWindowTextA(hwnd, text.c_str());
   SIZE ts = controls::text_size(hwnd, text);
-  RECT wr{};
-  GetWindowRect(hwnd, &wr);
-  RECT cr = controls::client_rect(hwnd);
-  int width = ts.cx + 2 * models::kTipPadX + (wr.right - wr.left) - cr.right;
-  int height = ts.cy + 2 * models::kTipPadY + (wr.bottom - wr.top) - cr.bottom;
+  // The frame is the WS_BORDER line every tip has.
+  int width = ts.cx + 2 * models::kTipPadX + 2 * GetSystemMetrics(SM_CXBORDER);
+  int height = ts.cy + 2 * models::kTipPadY + 2 * GetSystemMetrics(SM_CYBORDER);
   ClientToScreen(window, &at);
   int x = std::clamp(at.x, 0, std::max(0, kScreenWidth - width));
   int y = at.y + models::kTipBelowCursor;
@@ -174,6 +172,12 @@ void paint(HWND hwnd, TooltipState& st) {
 LRESULT handle(HWND hwnd, TooltipState& st, UINT msg, WPARAM wp, LPARAM lp) {
   auto& m = st.model;
   switch (msg) {
+    case WM_CREATE:
+      // A tip is a popup with a thin frame, whatever style it was made with.
+      SetWindowLongA(hwnd, GWL_STYLE,
+                     static_cast<LONG>((controls::style_of(hwnd) & ~WS_CHILD) | WS_BORDER));
+      SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+      return 0;
     case WM_DESTROY:
       unwatch_unused(hwnd, models::TooltipModel());
       return DefWindowProcA(hwnd, msg, wp, lp);
