@@ -147,5 +147,14 @@ TEST_F(InputTest, DescribeGivesTheTreeWithEachClassModel) {
       << "a system class of that name exists";
 }
 
+TEST(RenderAvailability, ABuildWithoutCairoSaysItCannotRender) {
+  EXPECT_EQ(render_available(), TWWIN_RENDERS != 0);
+  if (TWWIN_RENDERS == 0) {
+    std::string error;
+    EXPECT_FALSE(render_png(0, "/tmp/never-written.png", &error));
+    EXPECT_NE(error.find("cannot render"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace twwin

@@ -1,0 +1,44 @@
+// Little-endian reads that check their bounds: the only way this library
+// looks at file bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace peres::detail {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// [offset, offset + size) lies inside `bytes` (no overflow in the sum).
+inline bool fits(Bytes bytes, std::uint64_t offset, std::uint64_t size) {
+  return offset <= bytes.size() && size <= bytes.size() - offset;
+}
+
+inline std::optional<Bytes> slice(Bytes bytes, std::uint64_t offset, std::uint64_t size) {
+  if (!fits(bytes, offset, size)) return std::nullopt;
+  return bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+}
+
+// Unchecked: callers have checked with fits() first.
+inline std::uint16_t u16_at(Bytes bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+inline std::uint32_t u32_at(Bytes bytes, std::size_t offset) {
+  return static_cast<std::uint32_t>(bytes[offset]) |
+         (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+}
+
+inline std::optional<std::uint16_t> u16(Bytes bytes, std::uint64_t offset) {
+  if (!fits(bytes, offset, 2)) return std::nullopt;
+  return u16_at(bytes, static_cast<std::size_t>(offset));
+}
+inline std::optional<std::uint32_t> u32(Bytes bytes, std::uint64_t offset) {
+  if (!fits(bytes, offset, 4)) return std::nullopt;
+  return u32_at(bytes, static_cast<std::size_t>(offset));
+}
+
+}  // namespace peres::detail
