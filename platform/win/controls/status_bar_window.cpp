@@ -35,10 +35,12 @@ void place(HWND hwnd, StatusState& st) {
     if ((style & CCS_NOPARENTALIGN) == 0) {
       x = 0;
       width = pc.right;
-      if ((style & CCS_BOTTOM) == CCS_BOTTOM) {
-        y = pc.bottom - models::kStatusHeight;
-      } else if ((style & CCS_BOTTOM) == CCS_TOP) {
+      // A status bar sits at the bottom unless told to keep to the top or to its y.
+      DWORD align = style & CCS_BOTTOM;
+      if (align == CCS_TOP) {
         y = 0;
+      } else if (align != CCS_NOMOVEY) {
+        y = pc.bottom - models::kStatusHeight;
       }
     }
     st.placing = true;

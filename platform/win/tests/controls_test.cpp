@@ -164,6 +164,18 @@ TEST_F(Controls, StatusBarMessages) {
   ASSERT_TRUE(SendMessageA(sb, SB_GETRECT, 0, ptr(&r)));
   EXPECT_EQ(r, (RECT{0, 2, client(sb).right, 22}));
 
+  // Without alignment bits (as a framework's status bar has) it goes to the bottom too;
+  // CCS_TOP keeps it at the top.
+  for (DWORD align : {0u, CCS_TOP}) {
+    HWND other =
+        CreateStatusWindowA(static_cast<LONG>(WS_CHILD | WS_VISIBLE | align), "", parent_, 1);
+    RECT orr = window_rect(other);
+    POINT o{orr.left, orr.top};
+    ScreenToClient(parent_, &o);
+    EXPECT_EQ(o.y, align == CCS_TOP ? 0 : pc.bottom - 22) << align;
+    DestroyWindow(other);
+  }
+
   // The parent grows; its WM_SIZE, passed on, puts the bar at the new bottom.
   MoveWindow(parent_, 100, 50, 700, 500, 1);
   SendMessageA(sb, WM_SIZE, 0, 0);
