@@ -607,6 +607,17 @@ TEST_F(Controls, ButtonsNotifyAndCheck) {
   EXPECT_TRUE(heard().empty());
 }
 
+TEST_F(Controls, StaticNotifiesOnlyWithSsNotify) {
+  HWND quiet = child("Static", SS_LEFT, 10, 10, 80, 20, 401, "Name:");
+  HWND loud = child("Static", SS_NOTIFY, 10, 40, 80, 20, 402, "Help");
+  heard().clear();
+  click_window(quiet);
+  EXPECT_TRUE(heard().empty());
+  click_window(loud);
+  ASSERT_EQ(heard().size(), 1u);
+  EXPECT_EQ(heard()[0].wp, MAKEWPARAM(402, STN_CLICKED));
+}
+
 TEST_F(Controls, EditTakesFocusAndTyping) {
   HWND edit = child("Edit", 0, 10, 10, 120, 22, 201);
   HWND other = child("Edit", ES_READONLY, 10, 40, 120, 22, 202, "fixed");
