@@ -174,6 +174,13 @@ TEST(RebarModel, BandsLaidOutInRows) {
        20,
        {{0, 0, 300, 20}},
        {{12, 0, 300, 20}}},
+      {"a band without a child height keeps the least row height",
+       300,
+       {band(1, 0, 0, 0)},
+       1,
+       4,
+       {{0, 0, 300, 4}},
+       {{4, 0, 300, 0}}},
       {"no bands", 300, {}, 0, 0, {}, {}},
   };
   for (const Case& c : cases) {

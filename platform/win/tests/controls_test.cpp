@@ -2,6 +2,7 @@
 // drive them: arguments, answers and the state that follows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,18 @@ TEST_F(Bars, TipShowsOnHoverAndGoesOnLeaving) {
   q.lpszText = buf;
   SendMessageA(tips_, TTM_GETTEXTA, sizeof buf, ptr(&q));
   EXPECT_STREQ(buf, "Open a return");
+  // Without a size the copy stops at 80 bytes, NUL included.
+  std::string long_text(100, 'x');
+  TOOLINFOA wide = ti;
+  wide.uId = 79;
+  wide.lpszText = long_text.data();
+  SendMessageA(tips_, TTM_ADDTOOLA, 0, ptr(&wide));
+  char big[128];
+  std::memset(big, '-', sizeof big);
+  wide.lpszText = big;
+  SendMessageA(tips_, TTM_GETTEXTA, 0, ptr(&wide));
+  EXPECT_EQ(std::strlen(big), 79u);
+  SendMessageA(tips_, TTM_DELTOOLA, 0, ptr(&wide));
   TOOLINFOA e{};
   e.cbSize = 44;
   e.lpszText = buf;
