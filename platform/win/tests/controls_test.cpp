@@ -359,6 +359,17 @@ TEST_F(Bars, BandsFromToolbars) {
   EXPECT_EQ(info.wID, 302u);
   EXPECT_EQ(info.cxMinChild, 28u);
   EXPECT_EQ(info.cyMinChild, 26u);
+  // Without its break the second band joins the first row.
+  REBARBANDINFOA style{};
+  style.cbSize = sizeof style;
+  style.fMask = RBBIM_STYLE;
+  ASSERT_EQ(SendMessageA(rebar_, RB_SETBANDINFOA, 1, ptr(&style)), 1);
+  EXPECT_EQ(SendMessageA(rebar_, RB_GETROWCOUNT, 0, 0), 1);
+  style.fStyle = RBBS_BREAK;
+  ASSERT_EQ(SendMessageA(rebar_, RB_SETBANDINFOA, 1, ptr(&style)), 1);
+  EXPECT_EQ(SendMessageA(rebar_, RB_SETBANDINFOA, 2, ptr(&style)), 0);
+  EXPECT_EQ(SendMessageA(rebar_, RB_GETROWCOUNT, 0, 0), 2);
+
   info.cbSize = 79;
   EXPECT_EQ(SendMessageA(rebar_, RB_GETBANDINFOA, 1, ptr(&info)), 0);
   EXPECT_EQ(SendMessageA(rebar_, RB_INSERTBANDA, -1, ptr(&info)), 0);
