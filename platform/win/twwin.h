@@ -34,6 +34,7 @@
 
 #include "platform/win/gdi.h"
 #include "platform/win/messages.h"
+#include "platform/win/modules.h"
 #include "platform/win/types.h"
 
 namespace twwin {
