@@ -6,11 +6,9 @@
 #include "platform/win/commctrl_types.h"
 #include "platform/win/controls/control_support.h"
 #include "platform/win/controls/toolbar_model.h"
+#include "platform/win/modules.h"
 
 namespace twwin {
-
-// Resource bitmaps come from the resource reader when it is linked in.
-[[gnu::weak]] HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 
 namespace {
 
@@ -100,7 +98,7 @@ LRESULT add_bitmap(ToolbarState& st, WPARAM count, const TBADDBITMAP* add) {
   bool loaded = false;
   if (add->hInst == 0) {
     source = static_cast<HBITMAP>(add->nID);  // module 0: the id is a bitmap handle
-  } else if (LoadBitmapA != nullptr && add->nID <= 0xFFFF) {
+  } else if (add->nID <= 0xFFFF) {
     source = LoadBitmapA(add->hInst, MAKEINTRESOURCEA(static_cast<WORD>(add->nID)));
     loaded = true;
   }

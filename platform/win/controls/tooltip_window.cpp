@@ -9,11 +9,9 @@
 #include "platform/win/commctrl_types.h"
 #include "platform/win/controls/control_support.h"
 #include "platform/win/controls/tooltip_model.h"
+#include "platform/win/modules.h"
 
 namespace twwin {
-
-// Tool texts given as string ids come from the resource reader when it is linked in.
-[[gnu::weak]] int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 
 namespace {
 
@@ -97,7 +95,7 @@ std::string tool_text(const TOOLINFOA& info, bool& callback) {
   callback = info.lpszText == LPSTR_TEXTCALLBACKA;
   if (callback || info.lpszText == nullptr) return {};
   if (IS_INTRESOURCE(info.lpszText)) {
-    if (info.hinst == 0 || LoadStringA == nullptr) return {};
+    if (info.hinst == 0) return {};
     char buffer[256];
     int n =
         LoadStringA(info.hinst, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(info.lpszText)),

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/win/commctrl_types.h"
+#include "platform/win/modules.h"
 #include "platform/win/twwin.h"
 
 namespace twwin {
@@ -311,6 +313,46 @@ TEST_F(Bars, ToolbarMessages) {
   SendMessageA(tb, TB_BUTTONSTRUCTSIZE, 24, 0);
   EXPECT_EQ(SendMessageA(tb, TB_ADDBUTTONSA, 1, ptr(buttons)), 0);
   DeleteObject(bmp);
+}
+
+// Bitmaps and tip texts from a resource module, as the bar subroutines take
+// them from the module the script names.
+TEST_F(Bars, BitmapsAndTipTextsFromAResourceModule) {
+  if (!std::ifstream(TWWIN_MODULE).good()) {
+    GTEST_SKIP() << "no fixture module (the cross resource compiler is not installed)";
+  }
+  HMODULE module = LoadLibraryExA(TWWIN_MODULE, 0, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, 0u);
+  HWND tb = add_toolbar(210);
+  HBITMAP probe = LoadBitmapA(module, MAKEINTRESOURCEA(24));
+  BITMAP info{};
+  ASSERT_GE(GetObjectA(probe, sizeof info, &info), kBitmapHeaderBytes);
+  DeleteObject(probe);
+  TBADDBITMAP from24{module, 24};
+  TBADDBITMAP from32{module, 32};
+  TBADDBITMAP missing{module, 99};
+  send_steps(tb,
+             {
+                 {TB_SETBITMAPSIZE, 0,
+                  MAKELONG(static_cast<WORD>(info.bmWidth), static_cast<WORD>(info.bmHeight)), 1},
+                 {TB_ADDBITMAP, 1, ptr(&from24), 0},
+                 {TB_SETBITMAPSIZE, 0, MAKELONG(16, 15), 0},
+                 {TB_ADDBITMAP, 1, ptr(&from32), 1},
+                 {TB_ADDBITMAP, 1, ptr(&missing), -1},
+             });
+
+  TOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = tb;
+  ti.uId = 1;
+  ti.hinst = module;
+  ti.lpszText = const_cast<LPSTR>(MAKEINTRESOURCEA(15));
+  ASSERT_EQ(SendMessageA(tips_, TTM_ADDTOOLA, 0, ptr(&ti)), 1);
+  char buf[32] = {};
+  ti.lpszText = buf;
+  SendMessageA(tips_, TTM_GETTEXTA, sizeof buf, ptr(&ti));
+  EXPECT_STREQ(buf, "fifteen");
+  EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST_F(Bars, ToolbarTextIsCopied) {
