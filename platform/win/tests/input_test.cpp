@@ -94,7 +94,9 @@ TEST_F(InputTest, AClickOnTheCloseBoxClosesTheWindowAsTheSystemMenuWould) {
     if (m.hwnd == frame_ && (m.msg == WM_NCLBUTTONDOWN || m.msg == WM_NCLBUTTONUP ||
                              m.msg == WM_SYSCOMMAND || m.msg == WM_CLOSE)) {
       got.push_back(m.msg);
-      if (m.msg == WM_SYSCOMMAND) EXPECT_EQ(m.wp, SC_CLOSE);
+      if (m.msg == WM_SYSCOMMAND) {
+        EXPECT_EQ(m.wp, SC_CLOSE);
+      }
     }
   }
   EXPECT_EQ(got, (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDOWN,

@@ -23,7 +23,9 @@ class ModuleTest : public ::testing::TestWithParam<const char*> {
     ASSERT_NE(module_, 0u) << path;
   }
   void TearDown() override {
-    if (module_ != 0) EXPECT_TRUE(FreeLibrary(module_));
+    if (module_ != 0) {
+      EXPECT_TRUE(FreeLibrary(module_));
+    }
   }
   HMODULE module_ = 0;
 };
