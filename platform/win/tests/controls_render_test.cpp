@@ -1,6 +1,5 @@
 // A framed window with a status bar, a rebar holding a toolbar with
 // bitmaps, and a shown tip, rendered through the controls' own painting.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,35 +7,15 @@
 #include <vector>
 
 #include "platform/win/commctrl_types.h"
+#include "platform/win/tests/picture.h"
 #include "platform/win/twwin.h"
 
 namespace twwin {
 namespace {
 
-// The pixels of a PNG file as 0xRRGGBB, row by row.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-};
-
-bool read_picture(const std::string& path, Picture& out) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-  if (ok) {
-    out.width = cairo_image_surface_get_width(s);
-    out.height = cairo_image_surface_get_height(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < out.height; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-      for (int x = 0; x < out.width; ++x) out.pixels.push_back(row[x] & 0xFFFFFF);
-    }
-  }
-  cairo_surface_destroy(s);
-  return ok;
-}
+using wintest::matches_golden;
+using wintest::Picture;
+using wintest::read_picture;
 
 LRESULT frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
@@ -153,6 +132,9 @@ TEST(ControlsRender, BarsToolbarAndTipShowAtKnownPixels) {
   }
   EXPECT_GT(status_ink, 20);
   EXPECT_GT(tip_ink, 20);
+  EXPECT_TRUE(matches_golden(
+      path, std::string(TW_SOURCE_DIR) + "/platform/win/tests/data/controls_screen.png",
+      std::string(TW_BIN_DIR) + "/../twwin_controls_diff.png"));
   (void)status;
   DestroyWindow(frame);
   DeleteObject(bmp);

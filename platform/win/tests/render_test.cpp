@@ -1,18 +1,21 @@
 // Rendering: windows paint through their procedures, the display list is
 // played with cairo, and the picture is checked at known pixels and against
 // a golden image.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "platform/win/tests/picture.h"
 #include "platform/win/tests/test_support.h"
 #include "platform/win/twwin.h"
 
 namespace twwin {
 namespace {
 
+using wintest::matches_golden;
+using wintest::Picture;
+using wintest::read_picture;
 using wintest::test_instance;
 
 HBITMAP g_checker = 0;
@@ -56,24 +59,6 @@ LRESULT tip_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-struct Image {
-  cairo_surface_t* surface = nullptr;
-  ~Image() {
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
-  bool load(const std::string& path) {
-    surface = cairo_image_surface_create_from_png(path.c_str());
-    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  }
-  int width() const { return cairo_image_surface_get_width(surface); }
-  int height() const { return cairo_image_surface_get_height(surface); }
-  std::uint32_t at(int x, int y) const {
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const std::uint32_t*>(data + stride * y)[x] & 0xFFFFFF;
-  }
-};
-
 std::uint32_t rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
 
 class RenderTest : public ::testing::Test {
@@ -115,10 +100,10 @@ TEST_F(RenderTest, ScreenPictureHasKnownPixelsAndMatchesTheGoldenImage) {
   const std::string path = std::string(TW_BIN_DIR) + "/../twwin_render_screen.png";
   std::string error;
   ASSERT_TRUE(render_png(0, path, &error)) << error;
-  Image img;
-  ASSERT_TRUE(img.load(path));
-  ASSERT_EQ(img.width(), 1024);
-  ASSERT_EQ(img.height(), 768);
+  Picture img;
+  ASSERT_TRUE(read_picture(path, img));
+  ASSERT_EQ(img.width, 1024);
+  ASSERT_EQ(img.height, 768);
   // Frame at (40, 30): sizing frame 4, caption 18, client from (44, 52).
   const struct {
     int x, y;
@@ -156,51 +141,19 @@ TEST_F(RenderTest, ScreenPictureHasKnownPixelsAndMatchesTheGoldenImage) {
   EXPECT_GT(caption_text, 50);
   EXPECT_GT(client_text, 50);
 
-  // The golden image, with a small tolerance for font rasterisers.
-  const std::string golden = std::string(TW_SOURCE_DIR) + "/platform/win/tests/data/screen.png";
-  if (std::getenv("TWWIN_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(render_png(0, golden, &error)) << error;
-  }
-  Image want;
-  ASSERT_TRUE(want.load(golden)) << golden;
-  ASSERT_EQ(want.width(), img.width());
-  ASSERT_EQ(want.height(), img.height());
-  cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
-  auto* diff_data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(diff));
-  const int diff_stride = cairo_image_surface_get_stride(diff) / 4;
-  int off = 0;
-  for (int y = 0; y < 768; ++y) {
-    for (int x = 0; x < 1024; ++x) {
-      const std::uint32_t a = img.at(x, y), b = want.at(x, y);
-      int worst = 0;
-      for (int shift : {0, 8, 16}) {
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) -
-                                         static_cast<int>((b >> shift) & 255)));
-      }
-      const bool bad = worst > 64;
-      off += bad;
-      diff_data[y * diff_stride + x] = bad ? 0xFF0000 : (a & 0xFEFEFE) >> 1;
-    }
-  }
-  cairo_surface_mark_dirty(diff);
-  const int allowed = 1024 * 768 / 2000;  // 0.05 %
-  if (off > allowed) {
-    const std::string diff_path = std::string(TW_BIN_DIR) + "/../twwin_render_diff.png";
-    cairo_surface_write_to_png(diff, diff_path.c_str());
-    ADD_FAILURE() << off << " pixels differ from " << golden
-                  << "; differences in red: " << diff_path;
-  }
-  cairo_surface_destroy(diff);
+  EXPECT_TRUE(matches_golden(path,
+                             std::string(TW_SOURCE_DIR) + "/platform/win/tests/data/screen.png",
+                             std::string(TW_BIN_DIR) + "/../twwin_render_diff.png"));
 }
 
 TEST_F(RenderTest, OneWindowRendersAtItsOwnSize) {
   const std::string path = std::string(TW_BIN_DIR) + "/../twwin_render_pane.png";
   std::string error;
   ASSERT_TRUE(render_png(pane_, path, &error)) << error;
-  Image img;
-  ASSERT_TRUE(img.load(path));
-  EXPECT_EQ(img.width(), 200);
-  EXPECT_EQ(img.height(), 80);
+  Picture img;
+  ASSERT_TRUE(read_picture(path, img));
+  EXPECT_EQ(img.width, 200);
+  EXPECT_EQ(img.height, 80);
   EXPECT_EQ(img.at(0, 0), rgb(128, 128, 128));
   EXPECT_EQ(img.at(2 + 30, 2 + 45), rgb(0, 160, 0));
   EXPECT_FALSE(render_png(0x7FFFFF00, path, &error));
