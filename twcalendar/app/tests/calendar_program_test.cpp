@@ -145,14 +145,16 @@ TEST_F(CalendarProgramTest, SecondCalendarOnTheSameFolderSaysSoAndTouchesNothing
       ASSERT_EQ(::chown(run.c_str(), *other.uid, *other.uid), 0);
     }
     ::chmod(run.c_str(), 0700);
-    const fs::path err = runtime_ / "second.err";
+    const fs::path err = run.string() + ".err";
     auto second = start_logged(run, err, other.uid);
     const std::string expected = "already open on the product folder " + product_.path().string();
     EXPECT_TRUE(wait_for(
         [&] { return testsupport::read_text(err).find(expected) != std::string::npos; }, 10s))
         << testsupport::read_text(err);
     EXPECT_TRUE(second->running()) << "the message stays up until it is answered";
-    second->kill_now();
+    ASSERT_EQ(::kill(second->pid(), SIGTERM), 0);  // as a logout would answer it
+    EXPECT_TRUE(wait_for([&] { return !second->running(); }, 10s));
+    EXPECT_EQ(second->wait(), 1);
     EXPECT_EQ(testsupport::read_text(product_ / "tmp/twreminder"), record);
     EXPECT_FALSE(fs::exists(year_file_path(product_.path(), now.year)));
   }
@@ -162,6 +164,49 @@ TEST_F(CalendarProgramTest, SecondCalendarOnTheSameFolderSaysSoAndTouchesNothing
       wait_for([&] { return year_text(now.year).find("Dropped") != std::string::npos; }, 10s));
   ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
   EXPECT_EQ(first->wait(), 0);
+}
+
+// SIGTERM while a modal box of the start-up is up (the message about a year
+// file that cannot be read, a reminder pop-up) ends the program as Exit does:
+// the box unanswered, the year as it was saved.
+TEST_F(CalendarProgramTest, SigtermEndsTheProgramWhileAModalBoxIsUp) {
+  const DateTime now = local_now();
+  const DateTime hour = {now.year, now.month, now.day, now.hour, 0};
+  // Its reminder a day before the start: due at once.
+  const std::string record = format_stamp(*add_minutes(hour, 60)) + " EVENT\nReview\n" +
+                             format_stamp(*add_minutes(hour, 120)) + " 1440\nnotes\n";
+  struct Case {
+    const char* box;
+    std::function<void()> prepare;
+    std::function<bool()> up;  // the box may be up by now
+  };
+  const Case cases[] = {
+      {"a year file that cannot be read",
+       [&] {
+         fs::create_directories(product_ / "utils/twcalendar");
+         ASSERT_EQ(::mkfifo(year_file_path(product_.path(), now.year).c_str(), 0600), 0);
+       },
+       [&] { return folder_locked(); }},
+      {"a reminder pop-up",
+       [&] { ASSERT_TRUE(dialogs::append_drop_record(product_ / "tmp/twreminder", "~" + record)); },
+       [&] { return year_text(now.year).find("Review") != std::string::npos; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    c.prepare();
+    auto calendar = start();
+    ASSERT_TRUE(wait_for(c.up, 10s));
+    std::this_thread::sleep_for(500ms);  // the box comes up
+    ASSERT_TRUE(calendar->running());
+    ASSERT_EQ(::kill(calendar->pid(), SIGTERM), 0);
+    EXPECT_TRUE(wait_for([&] { return !calendar->running(); }, 10s));
+    EXPECT_EQ(calendar->wait(), 0);
+    if (std::string(c.box) == "a reminder pop-up") {
+      const std::string year = year_text(now.year);
+      EXPECT_NE(year.find(record), std::string::npos);
+    }
+    fs::remove_all(product_ / "utils/twcalendar");
+  }
 }
 
 }  // namespace
