@@ -68,7 +68,7 @@ bool read_whole(int fd, std::string& out) {
     errno = EFBIG;
     return false;
   }
-  return read_all(fd, out);
+  return read_all(fd, out, kMaxFileSize);  // it may grow while it is read
 }
 
 FileContent read_file(const std::filesystem::path& path, Links links) {

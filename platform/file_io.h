@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ bool write_all(int fd, std::string_view bytes);
 // Appends everything up to the end of the file to `out`. False (errno set)
 // when a read fails, or (EFBIG) when the file holds more than `limit` bytes;
 // `out` then holds what came before the failure.
-bool read_all(int fd, std::string& out, std::size_t limit = kMaxFileSize);
+bool read_all(int fd, std::string& out,
+              std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Whether a link at the path itself is followed. Where a program renames a
 // file, a link there would carry its reads elsewhere.
