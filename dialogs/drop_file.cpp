@@ -49,6 +49,11 @@ bool still_at_path(int fd, const std::filesystem::path& path) {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+bool is_regular(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool rename_cannot_refuse_to_replace(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
@@ -138,13 +143,17 @@ bool detail::append_drop_record(const std::filesystem::path& drop_file, std::str
                                 const std::function<void()>& after_open) {
   if (!is_single_record(record)) return false;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    platform::UniqueFd file(::open(drop_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    // Neither a FIFO (its open would wait for a reader) nor a link (the
+    // calendar renames the file, not what it leads to) takes a record.
+    platform::UniqueFd file(
+        ::open(drop_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!file.valid()) {
       if (errno != ENOENT) return false;
       const Created created = create_with_record(drop_file, record);
       if (created == Created::exists) continue;  // another writer made it first: append
       return created == Created::created;
     }
+    if (!is_regular(file.get())) return false;
     if (after_open) after_open();
     if (lock_within(file.get(), kWriterLockWait, {}) != Lock::taken) return false;
     if (!still_at_path(file.get(), drop_file)) continue;
@@ -161,6 +170,13 @@ bool detail::append_drop_record(const std::filesystem::path& drop_file, std::str
 
 Claim claim_drop_file(const std::filesystem::path& drop_file,
                       const std::filesystem::path& claimed_file) {
+  // Only a regular file is moved: a FIFO or a link would take the import's
+  // reads elsewhere. Whatever else stands there, or a file too large to
+  // import, stays for the user to see.
+  struct stat info {};
+  if (::lstat(drop_file.c_str(), &info) != 0) return claim_result(errno);
+  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > platform::kMaxFileSize)
+    return Claim::failed;
   return claim_result(move_no_replace(drop_file, claimed_file));
 }
 
@@ -172,7 +188,7 @@ Claim detail::claim_drop_file_by_link(const std::filesystem::path& drop_file,
 ClaimedDropFile::ClaimedDropFile(const std::filesystem::path& claimed_file,
                                  std::chrono::milliseconds wait,
                                  const std::function<void()>& on_wait)
-    : path_(claimed_file), file_(::open(claimed_file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : path_(claimed_file), file_(platform::open_regular(claimed_file, platform::Links::kRefuse)) {
   if (!file_.valid()) {
     state_ = errno == ENOENT ? State::missing : State::failed;
     return;
@@ -192,7 +208,7 @@ ClaimedDropFile::ClaimedDropFile(const std::filesystem::path& claimed_file,
     state_ = State::missing;
     return;
   }
-  state_ = platform::read_all(file_.get(), text_) ? State::open : State::failed;
+  state_ = platform::read_whole(file_.get(), text_) ? State::open : State::failed;
   if (state_ != State::open) text_.clear();
 }
 

@@ -42,6 +42,8 @@ enum class Claim {
 };
 
 // Moves the drop file to `claimed_file` unless a file is already there.
+// Anything there but a regular file (a FIFO, a link), or a file larger than
+// platform::kMaxFileSize, is left where it is (Claim::failed).
 Claim claim_drop_file(const std::filesystem::path& drop_file,
                       const std::filesystem::path& claimed_file);
 
@@ -53,7 +55,8 @@ class ClaimedDropFile {
     open,     // text() holds the whole file
     missing,  // no claimed file, or another importer finished it meanwhile
     busy,     // a writer or another importer kept its lock for longer than the wait
-    failed,   // it could not be opened or read
+    failed,   // it could not be opened or read: no regular file, or a larger
+              // one than platform::kMaxFileSize
   };
 
   // Waits for the lock at most `wait`. `on_wait` (for tests) is called once

@@ -10,7 +10,9 @@ namespace dialogs {
 // Replaces `text` with the whole content of the file, read as bytes.
 // Returns the number of bytes read, or -1 (leaving `text` empty) when the
 // file cannot be opened or a read fails before its end: part of a file is
-// never passed off as all of it.
+// never passed off as all of it. Only a regular file of at most
+// platform::kMaxFileSize bytes is read; anything else (a FIFO, a device) is
+// refused at once.
 long long read_file_text(const std::filesystem::path& path, std::string& text);
 
 // Writes all bytes of `text` to the file, creating it or truncating it first.

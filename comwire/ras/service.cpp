@@ -39,7 +39,7 @@ constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;  // no phone book is 
 enum class Read { kOk, kMissing, kFailed };
 
 Read read_file(const std::string& path, std::string& text) {
-  platform::FileContent file = platform::read_file(path, kMaxFileSize);
+  platform::FileContent file = platform::read_file(path, platform::Links::kFollow, kMaxFileSize);
   if (file.read()) {
     text = std::move(file.bytes);
     return Read::kOk;

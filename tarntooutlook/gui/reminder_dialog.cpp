@@ -155,12 +155,14 @@ bool CTarnToOutlookDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CTarnToOutlookDlg::read_controls() {
   ReminderForm& form = flow_.form();
-  form.subject = local_text(subject_->text());
-  form.notes = local_text(notes_->toPlainText());
+  // What the user left as it was keeps its bytes.
+  form.subject = local_text(subject_->text(), form.subject);
+  form.notes = local_text(notes_->toPlainText(), form.notes);
   form.add_contact = add_contact_->isChecked();
   // Text that names no entry leaves the last chosen one in force.
   form.interval.typed(local_text(intervals_->currentText()));
-  for (const auto& [edit, field] : client_fields()) form.client.*field = local_text(edit->text());
+  for (const auto& [edit, field] : client_fields())
+    form.client.*field = local_text(edit->text(), form.client.*field);
 }
 
 void CTarnToOutlookDlg::write_controls() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "dialogs/widgets/message_box_prompter.h"
@@ -16,8 +17,23 @@
 #include "twcalendar/model/color_settings.h"
 #include "twcalendar/model/texts.h"
 #include "twcalendar/settings/ini_settings_store.h"
+#include "twcalendar/store/folder_lock.h"
 
 namespace twcal {
+namespace {
+
+// A calendar of another user, or one this user's socket could not find,
+// already works on the folder: this start says so and touches nothing.
+bool folder_taken(const FolderLock& lock, const std::filesystem::path& product_dir) {
+  if (lock.state() != FolderLock::State::kBusy) return false;
+  const std::string text = std::string(kFolderInUsePrefix) + product_dir.string() + ".";
+  std::cerr << kAppName << ": " << text << std::endl;
+  dialogs::MessageBoxPrompter prompter;
+  dialogs::Messages(prompter, std::string(kAppName)).tell(text);
+  return true;
+}
+
+}  // namespace
 
 int CTWCalendarApp::run(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -39,6 +55,9 @@ int CTWCalendarApp::run(int argc, char** argv) {
       // Another calendar owns the year files, even one that did not answer.
       return 0;
   }
+  // Held until the program ends.
+  const FolderLock folder_lock(std::filesystem::current_path());
+  if (folder_taken(folder_lock, std::filesystem::current_path())) return 1;
 
   dialogs::MessageBoxPrompter prompter;
   DesktopHelpOpener help;

@@ -4,13 +4,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 
 namespace twcal {
 namespace {
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How often, once told to quit, the program looks for a modal box to end.
+constexpr int kModalCheckMs = 20;
+// A box that refuses to close is left after this many tries per look.
+constexpr int kMaxClosesPerLook = 16;
 int g_pipe[2] = {-1, -1};
 
 extern "C" void on_quit_signal(int) {
@@ -50,7 +57,30 @@ void QuitSignals::drain() {
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
   arrived_ = true;
+  // A message box, an event dialog or a pop-up runs a loop of its own, and a
+  // due check may go on to its next pop-up once one ends: each is ended
+  // unanswered, now and whenever one opens until the program is gone.
+  if (!modal_closer_) {
+    modal_closer_ = new QTimer(this);
+    connect(modal_closer_, &QTimer::timeout, this, &QuitSignals::end_modal_loops);
+    modal_closer_->start(kModalCheckMs);
+  }
+  end_modal_loops();
   emit received();
+}
+
+void QuitSignals::end_modal_loops() {
+  QWidget* last = nullptr;
+  for (int tries = 0; tries < kMaxClosesPerLook; ++tries) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == last) return;
+    last = modal;
+    // Rejected as Escape would: nothing typed or chosen in it is applied.
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
 }
 
 }  // namespace twcal

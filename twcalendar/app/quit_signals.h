@@ -1,10 +1,13 @@
 // SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the event loop. The
 // handler only writes a byte to a pipe; everything else runs on the UI thread.
+// From the first of them on, every modal box (open then or later) is rejected,
+// so that the program ends as on Exit also while one is up.
 #pragma once
 
 #include <QObject>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace twcal {
 
@@ -24,8 +27,10 @@ class QuitSignals : public QObject {
 
  private:
   void drain();
+  void end_modal_loops();
 
   QSocketNotifier* notifier_ = nullptr;
+  QTimer* modal_closer_ = nullptr;
   bool arrived_ = false;
 };
 

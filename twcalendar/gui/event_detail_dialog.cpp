@@ -194,8 +194,9 @@ void CEventDetailDlg::on_start_time() {
 }
 
 void CEventDetailDlg::on_save() {
-  CEventDetail::Input input{start(), end(), record_text(subject_->text()), std::nullopt,
-                            record_text(notes_->toPlainText())};
+  const DetailFields& shown = detail_.fields();
+  CEventDetail::Input input{start(), end(), record_text(subject_->text(), shown.subject),
+                            std::nullopt, record_text(notes_->toPlainText(), shown.notes)};
   // Text typed into the list's edit field counts when it names an entry;
   // anything else keeps the stored lead time.
   input.lead_row = lead_row_of_text(record_text(reminder_->currentText()));

@@ -11,7 +11,10 @@ namespace twcal {
 inline QString id_name(int id) { return QString::number(id); }
 
 using dialogs::qt_text;
-// Widget text as the bytes a record holds.
-inline std::string record_text(const QString& text) { return dialogs::local_text(text); }
+// Widget text as the bytes a record holds; `before` is what the widget was
+// filled from, whose bytes the unchanged parts keep.
+inline std::string record_text(const QString& text, std::string_view before = {}) {
+  return dialogs::local_text(text, before);
+}
 
 }  // namespace twcal

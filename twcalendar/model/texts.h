@@ -24,6 +24,9 @@ inline constexpr std::string_view kSelectForRemoval =
 inline constexpr std::string_view kConfirmDelete = "Are you sure you want to delete?";
 inline constexpr std::string_view kSaveFailedPrefix = "Calendar entries could not be saved to ";
 inline constexpr std::string_view kReadFailedPrefix = "Calendar entries could not be read from ";
+// Followed by the product folder and a full stop.
+inline constexpr std::string_view kFolderInUsePrefix =
+    "Another Tarnwell Calendar is already open on the product folder ";
 
 // "12:05 a.m.", "1:00 p.m.": `hour` 0-23 and the record's two minute characters.
 std::string time_text(int hour, std::string_view minutes);

@@ -1,12 +1,15 @@
 #include "twcalendar/settings/ini_settings_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QVariant>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+
+#include "platform/file_io.h"
 
 namespace twcal {
 
@@ -64,6 +67,8 @@ std::optional<QString> IniSettingsStore::find(std::string_view name) const {
   QStringList files{user_file_};
   files << system_files_;
   for (const QString& file : files) {
+    // QSettings would wait on a FIFO and read a device without end.
+    if (!platform::regular_file_within_limit(QFile::encodeName(file).toStdString())) continue;
     // Lines QSettings cannot parse give no entries; whatever it could parse
     // still counts. (Its status is no guide: parsed files are cached and a
     // second look reports no error.)

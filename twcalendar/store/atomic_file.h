@@ -12,7 +12,11 @@ namespace twcal {
 std::filesystem::path temporary_beside(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to the disk and
-// renames it over `path`. Returns 0, or the errno of the step that failed;
+// renames it over `path`. The file keeps its mode (and, where the process may
+// keep them, its owner and group); a new file gets the usual mode of files
+// made in its folder. A symbolic link at `path` stays: the file it leads to
+// is replaced, beside it. Returns 0, or the errno of the step that failed (a
+// link that leads nowhere, something at `path` that is no regular file);
 // `path` is then as it was.
 int write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 

@@ -269,5 +269,22 @@ TEST_F(ReminderDialogTest, EscapeAndTheCloseBoxCancel) {
   EXPECT_EQ(dropped(), "");
 }
 
+// The tax product writes single-byte text into the request: the dialog shows
+// its characters, and the record it drops holds the request's own bytes.
+TEST_F(ReminderDialogTest, SingleByteTextOfTheRequestKeepsItsBytes) {
+  open(
+      "0\nJos\xe9 M\xfcller\n1 Rue de l'\xc9glise\nQu\xe9"
+      "bec\nQC\n\n\x80@example.com\n555-0100\n\n");
+  EXPECT_EQ(line_text(control(id::kName)), QString::fromUtf8("Jos\u00e9 M\u00fcller"));
+  EXPECT_EQ(line_text(control(id::kEmail)), QString::fromUtf8("\u20ac@example.com"));
+  type(id::kSubject, "Call client");
+  click(id::kCreate);
+  ASSERT_TRUE(dialog_->ended());
+  const std::string record = dropped();
+  EXPECT_NE(record.find("\nJos\xe9 M\xfcller\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("E-Mail: \x80@example.com"), std::string::npos) << record;
+  EXPECT_EQ(record.find("\xef\xbf\xbd"), std::string::npos) << "no replacement character";
+}
+
 }  // namespace
 }  // namespace guitest

@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <functional>
 
 #include "dialogs/testing/scripted_prompter.h"
 #include "twcalendar/model/texts.h"
+#include "twcalendar/store/event_store.h"
+#include "twcalendar/store/year_file.h"
 #include "twcalendar/tests/store_fixture.h"
 
 namespace twcal {
@@ -162,6 +165,50 @@ TEST_F(DetailDialogTest, DamagedRecordShowsNowAndKeepsItsBytes) {
   EXPECT_EQ(control<QTimeEdit>(1068)->time(), QTime(12, 0));
   EXPECT_EQ(control<QLineEdit>(1071)->text(), "Broken");
   EXPECT_EQ(dialog_->record(), record);
+}
+
+// A year file from the original product holds single-byte text: the dialog
+// shows its characters, and saving writes back the bytes the user did not
+// change, never a replacement character.
+TEST_F(DetailDialogTest, SingleByteTextOfAYearFileKeepsItsBytes) {
+  testsupport::ScratchDir product;
+  std::filesystem::create_directories(product / "utils/twcalendar");
+  const std::string record =
+      "200612251300 EVENT\nCaf\xe9 M\xfcller\n200612251400 0\nRue de l'\xc9glise\n\x80 20\n";
+  const std::string file = "dt0001\t" + record;
+  const auto path = year_file_path(product.path(), 2006);
+  struct Case {
+    const char* edit;
+    std::function<void()> type;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"none", [] {}, file},
+      {"subject",
+       [this] {
+         auto* subject = control<QLineEdit>(1071);
+         subject->end(false);
+         QTest::keyClicks(subject, " Jr");
+       },
+       "dt0001\t200612251300 EVENT\nCaf\xe9 M\xfcller Jr\n200612251400 0\nRue de l'\xc9glise\n\x80 "
+       "20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    testsupport::write_file(path, file);
+    CEventStore store(StoreSetup{product.path(), [this] { return now_; }, {}});
+    const std::string day = store.month_events(2006, 12)[24];
+    ASSERT_EQ(day, record + "~");
+    open(record, true, false);
+    EXPECT_EQ(control<QLineEdit>(1071)->text(), QString::fromUtf8("Caf\u00e9 M\u00fcller"));
+    EXPECT_EQ(control<QPlainTextEdit>(1076)->toPlainText(),
+              QString::fromUtf8("Rue de l'\u00c9glise\n\u20ac 20\n"));
+    c.type();
+    QTest::mouseClick(control<QPushButton>(1), Qt::LeftButton);
+    ASSERT_TRUE(dialog_->edit_result());
+    store.apply_edit(*dialog_->edit_result());
+    EXPECT_EQ(testsupport::read_text(path), c.saved);
+  }
 }
 
 }  // namespace

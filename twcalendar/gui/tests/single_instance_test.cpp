@@ -1,6 +1,8 @@
 #include "twcalendar/gui/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,7 +14,9 @@
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
+#include "platform/unique_fd.h"
 #include "tests/support/scratch_dir.h"
 
 namespace twcal {
@@ -22,10 +26,11 @@ namespace {
 // separate process would.
 class StartThread : public QThread {
  public:
-  explicit StartThread(std::filesystem::path path, QSemaphore* go = nullptr)
-      : path_(std::move(path)), go_(go) {}
+  explicit StartThread(std::filesystem::path path, QSemaphore* go = nullptr,
+                       uid_t user = ::geteuid())
+      : path_(std::move(path)), go_(go), user_(user) {}
   void run() override {
-    SingleInstance instance(path_);
+    SingleInstance instance(path_, nullptr, user_);
     QObject::connect(&instance, &SingleInstance::activation_requested, [this] { ++activations; });
     if (go_) go_->acquire();
     result = instance.claim();
@@ -39,6 +44,7 @@ class StartThread : public QThread {
  private:
   std::filesystem::path path_;
   QSemaphore* go_;
+  uid_t user_;
 };
 
 // A socket file that a crashed calendar left behind (bound, never served), or
@@ -66,8 +72,8 @@ class SingleInstanceTest : public testing::Test {
       delete t;
     }
   }
-  StartThread* start(QSemaphore* go = nullptr) {
-    threads_.push_back(new StartThread(path_, go));
+  StartThread* start(QSemaphore* go = nullptr, uid_t user = ::geteuid()) {
+    threads_.push_back(new StartThread(path_, go, user));
     threads_.back()->start();
     return threads_.back();
   }
@@ -127,17 +133,102 @@ TEST_F(SingleInstanceTest, TwoStartsAtOnceLeaveExactlyOneCalendar) {
   }
 }
 
-TEST(InstanceSocketPath, UnderTheRuntimeDirectoryWithTheUserId) {
-  testsupport::ScratchDir runtime;
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved_value = saved ? saved : "";
-  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-  const auto path = instance_socket_path(QStringLiteral("Tarnwell Calendar"));
-  EXPECT_EQ(path, runtime / ("tarnwell-calendar-" + std::to_string(::getuid())));
-  ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(instance_socket_path(QStringLiteral("Tarnwell Calendar")).parent_path(),
-            std::filesystem::temp_directory_path());
-  if (saved) ::setenv("XDG_RUNTIME_DIR", saved_value.c_str(), 1);
+// A listener of another user neither ends this start nor is removed by it,
+// and a request from another user raises no window.
+TEST_F(SingleInstanceTest, TheOtherEndMustBeTheSameUser) {
+  StartThread* first = start(nullptr, ::geteuid() + 1);  // it takes us for a stranger
+  first->claimed.acquire();
+  ASSERT_EQ(first->result, SingleInstance::Claim::first);
+
+  SingleInstance asks_first(path_);
+  EXPECT_EQ(asks_first.claim(300), SingleInstance::Claim::other);  // no answer for a stranger
+  SingleInstance suspicious(path_, nullptr, ::geteuid() + 1);
+  EXPECT_EQ(suspicious.claim(300), SingleInstance::Claim::failed);
+  QTest::qWait(100);
+  EXPECT_EQ(first->activations, 0);
+  EXPECT_TRUE(std::filesystem::exists(path_)) << "the stranger's socket stays";
+}
+
+// A lock held by a start that never lets go (stopped, or another user's file)
+// delays a start by the bounded wait only; it then runs without the socket.
+TEST_F(SingleInstanceTest, AHeldLockDoesNotHoldUpTheStart) {
+  platform::UniqueFd held(::open((path_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  SingleInstance start(path_);
+  EXPECT_EQ(start.claim(200, 200), SingleInstance::Claim::failed);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+class InstanceSocketPath : public testing::Test {
+ protected:
+  InstanceSocketPath() {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+    ::setenv("TMPDIR", temporary_.path().c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  ~InstanceSocketPath() override {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("TMPDIR");
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::filesystem::path path() { return instance_socket_path(QStringLiteral("Tarnwell Calendar")); }
+
+  const std::string name_ = "tarnwell-calendar-" + std::to_string(::getuid());
+  testsupport::ScratchDir temporary_;
+  testsupport::ScratchDir runtime_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(InstanceSocketPath, InTheRuntimeFolderWhenItIsTheUsersOwn) {
+  ::chmod(runtime_.path().c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+  EXPECT_EQ(path(), runtime_ / name_);
+  ::chmod(runtime_.path().c_str(), 0755);  // not private: the temporary folder's own instead
+  EXPECT_EQ(path(), temporary_ / name_ / name_);
+}
+
+TEST_F(InstanceSocketPath, ElseInAPrivateFolderOfTheTemporaryDirectory) {
+  const auto folder = temporary_ / name_;
+  EXPECT_EQ(path(), folder / name_);
+  struct stat info {};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+// Whatever another user may have put at the folder's name is not used.
+TEST_F(InstanceSocketPath, NoPathWhenTheFolderIsNotTheUsersAlone) {
+  const auto folder = temporary_ / name_;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a folder",
+       [&] { std::filesystem::create_directory_symlink(runtime_.path(), folder); }},
+      {"open to everyone",
+       [&] {
+         std::filesystem::create_directory(folder);
+         ::chmod(folder.c_str(), 0777);
+       }},
+      {"a file", [&] { testsupport::write_file(folder, "x"); }},
+      {"another user's",
+       [&] {
+         std::filesystem::create_directory(folder);
+         ::chmod(folder.c_str(), 0700);
+         ::chown(folder.c_str(), ::geteuid() + 1, ::getegid());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "another user's" && ::geteuid() != 0) continue;  // needs root
+    c.make();
+    EXPECT_TRUE(path().empty());
+    std::filesystem::remove_all(folder);
+  }
+  SingleInstance without_folder{std::filesystem::path()};
+  EXPECT_EQ(without_folder.claim(), SingleInstance::Claim::failed);
 }
 
 }  // namespace

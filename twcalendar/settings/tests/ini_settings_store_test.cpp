@@ -1,6 +1,7 @@
 #include "twcalendar/settings/ini_settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "twcalendar/model/color_schemes.h"
 #include "twcalendar/model/color_settings.h"
@@ -80,6 +81,19 @@ TEST(IniSettings, FilesThatAreNotSettings) {
   std::filesystem::create_directories(config.user_file());
   EXPECT_EQ(read_colors(store), CalendarColors{});
   EXPECT_FALSE(store.write_u32("colorTitleBGRed", 1));
+}
+
+// Neither a FIFO (it would wait for a writer) nor a device is read; the
+// system file still presets what they do not hold.
+TEST(IniSettings, NoPlainFileIsNoSettings) {
+  ScratchConfig config;
+  config.write_system("[Colors]\ncolorScheme=Color Scheme 2\n");
+  std::filesystem::create_directories(config.user_file().parent_path());
+  ASSERT_EQ(::mkfifo(config.user_file().c_str(), 0600), 0);
+  EXPECT_EQ(IniSettingsStore::for_user().read_string("colorScheme"), "Color Scheme 2");
+  std::filesystem::remove(config.user_file());
+  std::filesystem::create_symlink("/dev/zero", config.user_file());
+  EXPECT_EQ(IniSettingsStore::for_user().read_string("colorScheme"), "Color Scheme 2");
 }
 
 TEST(IniSettings, WritesCreateTheUserFileAndReadBack) {
