@@ -1,5 +1,5 @@
 // Little-endian reads that check their bounds: the only way this library
-// looks at file bytes.
+// looks at file bytes; and the writes the update side uses.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,16 @@ inline std::optional<std::uint16_t> u16(Bytes bytes, std::uint64_t offset) {
 inline std::optional<std::uint32_t> u32(Bytes bytes, std::uint64_t offset) {
   if (!fits(bytes, offset, 4)) return std::nullopt;
   return u32_at(bytes, static_cast<std::size_t>(offset));
+}
+
+// Unchecked writes, for the update side, which sizes its buffers first.
+inline void put_u16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<std::uint8_t>(value);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+inline void put_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace peres::detail

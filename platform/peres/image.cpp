@@ -54,6 +54,10 @@ const char* error_text(Error error) {
       return "malformed menu";
     case Error::kTooLong:
       return "too long";
+    case Error::kNoRoom:
+      return "no room in the headers for another section";
+    case Error::kIo:
+      return "input/output error";
   }
   return "unknown error";
 }
