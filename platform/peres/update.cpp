@@ -184,6 +184,10 @@ Result<Placed> place_section(const Image& image, std::optional<std::size_t> repl
   // lies there (it is not mapped and would no longer match).
   std::vector<std::uint8_t> tail(file.begin() + static_cast<std::ptrdiff_t>(sections_end),
                                  file.end());
+  // A COFF symbol table there moves with it.
+  const std::size_t symbols_field = h.pe_offset + 4 + 8;
+  std::uint64_t symbols = u32_at(file, symbols_field);
+  const bool moves_symbols = symbols >= sections_end && symbols < file.size();
   const bool has_certificate = directory_count(h, file) > kCertificateDirectoryIndex;
   if (has_certificate) {
     const DataDirectory cert = image.directory(kCertificateDirectoryIndex);
@@ -191,6 +195,7 @@ Result<Placed> place_section(const Image& image, std::optional<std::size_t> repl
         std::uint64_t{cert.rva} + cert.size <= file.size()) {
       const auto from = static_cast<std::ptrdiff_t>(cert.rva - sections_end);
       tail.erase(tail.begin() + from, tail.begin() + from + cert.size);
+      if (cert.rva < symbols) symbols -= cert.size;
     }
   }
 
@@ -225,6 +230,11 @@ Result<Placed> place_section(const Image& image, std::optional<std::size_t> repl
         std::max(size_of_image, align_up(s.virtual_address + section_span(s), h.section_alignment));
   }
   if (size_of_image > 0xFFFFFFFFu) return Error::kTooLong;
+  if (moves_symbols) {
+    const std::uint64_t moved = symbols - sections_end + raw_offset + raw_size;
+    if (moved > 0xFFFFFFFFu) return Error::kTooLong;
+    put_u32(out, symbols_field, static_cast<std::uint32_t>(moved));
+  }
   put_u32(out, h.optional_header_offset + 56, static_cast<std::uint32_t>(size_of_image));
   if (has_certificate) {
     const std::size_t cert = h.data_directory_offset + 8 * kCertificateDirectoryIndex;
