@@ -11,6 +11,17 @@ namespace peres::detail {
 
 using Bytes = std::span<const std::uint8_t>;
 
+// Sizes and marks of the structures both the reader and the writer use.
+inline constexpr std::size_t kSectionHeaderSize = 40;
+inline constexpr std::size_t kDirectoryHeaderSize = 16;  // a resource directory before its entries
+inline constexpr std::size_t kDirectoryEntrySize = 8;
+inline constexpr std::size_t kDataEntrySize = 16;
+// In a directory entry: a name (not an id), or a directory (not a leaf).
+inline constexpr std::uint32_t kHighBit = 0x80000000u;
+
+// Names match with ASCII letters in either case, and sort upper-cased.
+inline char16_t ascii_upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
+
 // [offset, offset + size) lies inside `bytes` (no overflow in the sum).
 inline bool fits(Bytes bytes, std::uint64_t offset, std::uint64_t size) {
   return offset <= bytes.size() && size <= bytes.size() - offset;

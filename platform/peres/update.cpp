@@ -9,17 +9,18 @@
 
 namespace peres {
 
+using detail::ascii_upper;
+using detail::kDataEntrySize;
+using detail::kDirectoryEntrySize;
+using detail::kDirectoryHeaderSize;
+using detail::kHighBit;
+using detail::kSectionHeaderSize;
 using detail::put_u16;
 using detail::put_u32;
 using detail::u32_at;
 
 namespace {
 
-constexpr std::uint32_t kHighBit = 0x80000000u;
-constexpr std::size_t kSectionHeaderSize = 40;
-constexpr std::size_t kDirectoryHeaderSize = 16;
-constexpr std::size_t kDirectoryEntrySize = 8;
-constexpr std::size_t kDataEntrySize = 16;
 constexpr std::size_t kCertificateDirectoryIndex = 4;
 // Initialised data, readable.
 constexpr std::uint32_t kResourceSectionCharacteristics = 0x40000040u;
@@ -29,8 +30,6 @@ std::uint64_t align_up(std::uint64_t value, std::uint64_t alignment) {
 }
 
 bool is_power_of_two(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
-char16_t ascii_upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
 
 // Directory order: names before ids; names by their upper-cased units (then
 // as stored, so that names differing only in case stay apart), ids ascending.
