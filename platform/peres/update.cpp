@@ -100,6 +100,11 @@ Error check_rewritable(const Image& image) {
   if (!is_power_of_two(h.file_alignment) || !is_power_of_two(h.section_alignment))
     return Error::kBadHeader;
   if (h.size_of_headers > file.size()) return Error::kTruncated;
+  // The headers are rewritten where they are: they must lie before any data
+  // that may move.
+  const std::uint64_t table_end =
+      h.section_table_offset + std::uint64_t{image.sections().size()} * kSectionHeaderSize;
+  if (table_end > h.size_of_headers) return Error::kBadHeader;
   for (const Section& s : image.sections()) {
     if (s.raw_size != 0 && !detail::fits(file, s.raw_offset, s.raw_size)) return Error::kTruncated;
   }
@@ -118,7 +123,9 @@ std::optional<std::size_t> replaceable_resource_section(const Image& image) {
   const std::size_t last = sections.size() - 1;
   const Section& s = sections[last];
   static constexpr std::array<char, 8> kName{'.', 'r', 's', 'r', 'c', 0, 0, 0};
-  if (s.virtual_address != rva || s.name != kName || s.raw_size == 0) return std::nullopt;
+  if (s.virtual_address != rva || s.name != kName || s.raw_size == 0 ||
+      s.raw_offset < image.headers().size_of_headers)
+    return std::nullopt;
   for (std::size_t i = 0; i < last; ++i) {
     const Section& o = sections[i];
     if (o.virtual_address + section_span(o) > s.virtual_address) return std::nullopt;

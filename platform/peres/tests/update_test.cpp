@@ -401,6 +401,12 @@ TEST(PeresUpdate, RefusedFiles) {
   occupied[h.section_table_offset + 3] = 1;
   Bytes unaligned = empty;
   put32(unaligned, h.optional_header_offset + 36, 0x300);
+  // A resource section whose data starts inside the headers is not written
+  // over, and leaves no room for a new one.
+  Bytes overlapping = commit(empty, true, [](ResourceUpdater& u) {
+    u.update(ResourceId::number(kTypeRcData), ResourceId::number(1), 0, Bytes{1});
+  });
+  put32(overlapping, h.section_table_offset + 20, 8);
   Bytes few_directories = empty;
   put32(few_directories, h.data_directory_offset - 4, 2);
 
@@ -417,6 +423,7 @@ TEST(PeresUpdate, RefusedFiles) {
       {"cut in a section", truncated_fixture, Error::kTruncated, Error::kNone},
       {"no room for a section header", full, Error::kNone, Error::kNoRoom},
       {"the next section header's place in use", occupied, Error::kNone, Error::kNoRoom},
+      {"resource data inside the headers", overlapping, Error::kNone, Error::kNoRoom},
       {"file alignment not a power of two", unaligned, Error::kBadHeader, Error::kNone},
       {"no resource directory entry", few_directories, Error::kUnsupported, Error::kNone},
   };
