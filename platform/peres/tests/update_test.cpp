@@ -223,42 +223,42 @@ TEST_P(UpdateModuleTest, ChangesToTheSet) {
   ASSERT_FALSE(symbols(file_).empty());
   struct Case {
     const char* what;
-    bool keep;
     std::function<void(ResourceUpdater&)> change;
     std::vector<Leaf> changed;
     std::vector<Leaf> removed;
   };
   const Case cases[] = {
       {"delete one language of a block",
-       true,
        [&](ResourceUpdater& u) { u.update(type_string, ResourceId::number(13), 1031, {}); },
        {},
        {leaf("6", "13", 1031, {})}},
-      {"delete what is not there", true,
-       [&](ResourceUpdater& u) { u.update(type_string, ResourceId::number(99), 0, {}); }},
+      {"delete what is not there",
+       [&](ResourceUpdater& u) { u.update(type_string, ResourceId::number(99), 0, {}); },
+       {},
+       {}},
       {"a name matches in either case; the stored one stays",
-       true,
        [&](ResourceUpdater& u) {
          u.update(ResourceId::number(kTypeBitmap), ResourceId::parse("toolbar"), 0, raw);
        },
-       {leaf("2", "TOOLBAR", 0, raw)}},
+       {leaf("2", "TOOLBAR", 0, raw)},
+       {}},
       {"new named type and name, another language",
-       true,
        [&](ResourceUpdater& u) {
          u.update(ResourceId::parse("MINE"), ResourceId::parse("data"), 0x409, raw);
          u.update(type_string, ResourceId::number(7), 0x409, hello_block());
        },
-       {leaf("MINE", "data", 0x409, raw), leaf("6", "7", 0x409, hello_block())}},
+       {leaf("MINE", "data", 0x409, raw), leaf("6", "7", 0x409, hello_block())},
+       {}},
       {"the section grows",
-       true,
        [&](ResourceUpdater& u) {
          u.update(ResourceId::number(kTypeRcData), ResourceId::number(20), 0, big);
        },
-       {leaf("10", "20", 0, big)}},
+       {leaf("10", "20", 0, big)},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes out = commit(file_, c.keep, c.change);
+    const Bytes out = commit(file_, true, c.change);
     EXPECT_EQ(leaves(out), expect(before_, c.changed, c.removed));
     check_headers(out);
     EXPECT_EQ(symbols(out), symbols(file_));
