@@ -97,7 +97,10 @@ std::uint64_t section_span(const Section& s) { return std::max(s.virtual_size, s
 Error check_rewritable(const Image& image) {
   const Headers& h = image.headers();
   const auto file = image.bytes();
-  if (!is_power_of_two(h.file_alignment) || !is_power_of_two(h.section_alignment))
+  // The format allows file alignments up to 64 KiB; a larger one would only
+  // pad the file out.
+  if (!is_power_of_two(h.file_alignment) || h.file_alignment > 0x10000 ||
+      !is_power_of_two(h.section_alignment))
     return Error::kBadHeader;
   if (h.size_of_headers > file.size()) return Error::kTruncated;
   // The headers are rewritten where they are: they must lie before any data

@@ -401,6 +401,8 @@ TEST(PeresUpdate, RefusedFiles) {
   occupied[h.section_table_offset + 3] = 1;
   Bytes unaligned = empty;
   put32(unaligned, h.optional_header_offset + 36, 0x300);
+  Bytes huge_alignment = empty;
+  put32(huge_alignment, h.optional_header_offset + 36, 0x80000000u);
   // A resource section whose data starts inside the headers is not written
   // over, and leaves no room for a new one.
   Bytes overlapping = commit(empty, true, [](ResourceUpdater& u) {
@@ -425,6 +427,7 @@ TEST(PeresUpdate, RefusedFiles) {
       {"the next section header's place in use", occupied, Error::kNone, Error::kNoRoom},
       {"resource data inside the headers", overlapping, Error::kNone, Error::kNoRoom},
       {"file alignment not a power of two", unaligned, Error::kBadHeader, Error::kNone},
+      {"file alignment above 64 KiB", huge_alignment, Error::kBadHeader, Error::kNone},
       {"no resource directory entry", few_directories, Error::kUnsupported, Error::kNone},
   };
   for (const Case& c : cases) {
