@@ -8,6 +8,7 @@ namespace peres {
 
 using detail::Bytes;
 using detail::fits;
+using detail::kSectionHeaderSize;
 using detail::u16_at;
 using detail::u32_at;
 
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kDosHeaderSize = 64;
 constexpr std::size_t kLfanewOffset = 0x3C;
 constexpr std::size_t kFileHeaderSize = 20;
-constexpr std::size_t kSectionHeaderSize = 40;
 // The loader reads no more data directories than this.
 constexpr std::uint32_t kMaxDirectories = 16;
 
@@ -54,6 +54,10 @@ const char* error_text(Error error) {
       return "malformed menu";
     case Error::kTooLong:
       return "too long";
+    case Error::kNoRoom:
+      return "no room in the headers for another section";
+    case Error::kIo:
+      return "input/output error";
   }
   return "unknown error";
 }

@@ -10,11 +10,16 @@
 //   decoders       string-table blocks, device-independent bitmaps, menus
 //   Module         a file's bytes with its image and table, for the layer
 //                  that stands in for the platform's module functions
+//   ResourceUpdater  changes to a file's resources, committed as new file
+//                  bytes (a rebuilt resource section); a thin file layer
+//                  writes them over the file
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +42,8 @@ enum class Error {
   kBadBitmap,     // a bitmap resource that cannot be decoded
   kBadMenu,       // a menu template that cannot be read
   kTooLong,       // more than a 16-bit count can say
+  kNoRoom,        // no room in the headers for another section header
+  kIo,            // reading or writing the file failed (see FileStatus)
 };
 
 // A short English text for messages ("truncated", "not a PE file", ...).
@@ -330,5 +337,97 @@ class Module {
   };
   std::shared_ptr<const State> state_;
 };
+
+// ---------------------------------------------------------------------------
+// Updating resources: a session over a file's bytes. Nothing changes until
+// commit(), which returns the whole new file; the old bytes are never touched.
+
+class ResourceUpdater {
+ public:
+  // Checks that `file` is a PE file this code can rewrite (every section's
+  // data inside the file, sane alignments, room for the resource directory
+  // entry) and, with `keep_existing`, reads its resources as the starting
+  // set; without, the set starts empty.
+  static Result<ResourceUpdater> begin(std::vector<std::uint8_t> file, bool keep_existing);
+
+  // Adds or replaces the resource (type, name, language); empty data deletes
+  // it (deleting one that is not there changes nothing). Names match as the
+  // reader matches them; a replaced resource keeps its stored name.
+  void update(const ResourceId& type, const ResourceId& name, std::uint16_t language,
+              std::span<const std::uint8_t> data);
+
+  // The new file: every resource byte for byte in a rebuilt resource
+  // section, either over the old one when it is the file's last section, or
+  // as a new last section. Data directory 2, the section sizes, SizeOfImage
+  // and the checksum are set; a certificate table is dropped (the signature
+  // would no longer hold). kNoRoom when a section must be added and the
+  // headers have no free room for its header.
+  Result<std::vector<std::uint8_t>> commit() const;
+
+  struct Resource {
+    ResourceId type;
+    ResourceId name;
+    std::uint16_t language = 0;
+    std::uint32_t code_page = 0;
+    std::vector<std::uint8_t> data;
+  };
+  const std::vector<Resource>& resources() const { return resources_; }
+
+ private:
+  std::vector<std::uint8_t> file_;
+  std::vector<Resource> resources_;
+};
+
+// The resource section for these resources when it is placed at `rva`:
+// directories sorted (named entries first, by name with ASCII letters
+// upper-cased, then ids ascending; languages ascending), then the data
+// entries, the names, and the data, each item 8-byte aligned.
+// kTooLong when a directory would have more than 65535 entries or the
+// section would not fit the 32-bit address space.
+Result<std::vector<std::uint8_t>> build_resource_section(
+    std::span<const ResourceUpdater::Resource> resources, std::uint32_t rva);
+
+// A copy of `file` with one more section holding `data` after every other
+// one (aligned as the headers say), SizeOfImage and the checksum made right.
+Result<std::vector<std::uint8_t>> append_section(std::span<const std::uint8_t> file,
+                                                 std::string_view name,
+                                                 std::span<const std::uint8_t> data,
+                                                 std::uint32_t characteristics);
+
+// The checksum the optional header holds for these bytes: 16-bit words
+// summed with end-around carry, the CheckSum field itself left out, plus
+// the file's length.
+std::uint32_t pe_checksum(std::span<const std::uint8_t> file, std::uint32_t checksum_offset);
+
+// A PE32 DLL with no sections, no code and no resources, with room in its
+// headers for a few section headers: a module to put resources into.
+std::vector<std::uint8_t> empty_pe32_image();
+
+// ---------------------------------------------------------------------------
+// The file layer over the updater.
+
+struct FileStatus {
+  Error error = Error::kNone;
+  int system_error = 0;  // the errno when error is kIo
+  bool ok() const { return error == Error::kNone; }
+  // "not a PE file", or the system's text for the errno.
+  std::string text() const;
+};
+
+// The whole file, or kIo with the errno.
+FileStatus read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+
+// Replaces the file at `path` with `bytes`: they are written to a new file
+// beside it, flushed, given the old file's mode and renamed over it, so the
+// file is always either the old one or the new one. `before_rename` (when
+// set) runs just before the rename; returning false stops there, the new
+// file is removed and kIo (ECANCELED) is returned. A symbolic link is
+// followed: the file it names is replaced.
+FileStatus replace_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                        const std::function<bool()>& before_rename = {});
+
+// commit() written over `path` with replace_file().
+FileStatus commit_to_file(const ResourceUpdater& updater, const std::filesystem::path& path,
+                          const std::function<bool()>& before_rename = {});
 
 }  // namespace peres

@@ -7,19 +7,17 @@
 
 namespace peres {
 
+using detail::ascii_upper;
 using detail::Bytes;
 using detail::fits;
+using detail::kDataEntrySize;
+using detail::kDirectoryEntrySize;
+using detail::kDirectoryHeaderSize;
+using detail::kHighBit;
 using detail::u16_at;
 using detail::u32_at;
 
 namespace {
-
-constexpr std::uint32_t kHighBit = 0x80000000u;
-constexpr std::size_t kDirectoryHeaderSize = 16;
-constexpr std::size_t kDirectoryEntrySize = 8;
-constexpr std::size_t kDataEntrySize = 16;
-
-char16_t ascii_upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
 
 class TreeReader {
  public:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct ModuleFile {
   const char* label;
   const char* path;  // empty when the cross tools were missing at configure time
 };
+
+// Test names and messages show the label.
+inline void PrintTo(const ModuleFile& file, std::ostream* out) { *out << file.label; }
 
 inline const ModuleFile kModules[] = {{"PE32", PERES_MODULE_32}, {"PE32plus", PERES_MODULE_64}};
 
