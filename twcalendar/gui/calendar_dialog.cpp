@@ -65,7 +65,7 @@ QPushButton* push_button(const char* text, int id, QWidget* parent) {
 }  // namespace
 
 CTWCalendarDlg::CTWCalendarDlg(CalendarServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)) {
+    : QDialog(parent), services_(std::move(services)), store_(services_.store) {
   setObjectName(QStringLiteral("102"));
   setWindowTitle(qt_text(kWindowTitle));
   messages_ = std::make_unique<dialogs::Messages>(*services_.prompter, std::string(kAppName));
@@ -174,11 +174,6 @@ void CTWCalendarDlg::initialise() {
   tray_->model().start();
   // The About entry lives in the context menu (contextMenuEvent).
 
-  store_ = std::make_unique<CEventStore>(StoreSetup{services_.product_dir, services_.clock, [this] {
-                                                      if (view_) view_->refresh();
-                                                    }});
-  if (services_.store_ready) services_.store_ready(*store_, *this);
-
   setWindowIcon(program_icon());
 
   day_list_->setRootIsDecorated(false);
@@ -207,15 +202,12 @@ void CTWCalendarDlg::initialise() {
   store_->import_drop_file();
   view_->refresh();
   check_saved();
-  if (services_.due_check) services_.due_check();
   update_today_label();
 
   due_timer_ = new QTimer(this);
   import_timer_ = new QTimer(this);
   today_timer_ = new QTimer(this);
-  connect(due_timer_, &QTimer::timeout, this, [this] {
-    if (services_.due_check) services_.due_check();
-  });
+  connect(due_timer_, &QTimer::timeout, this, &CTWCalendarDlg::check_due);
   connect(import_timer_, &QTimer::timeout, this, &CTWCalendarDlg::on_import_tick);
   connect(today_timer_, &QTimer::timeout, this, &CTWCalendarDlg::update_today_label);
   due_timer_->start(services_.periods.due_check_ms);
@@ -283,6 +275,14 @@ void CTWCalendarDlg::on_configure() {
   paint_headers();
 }
 
+void CTWCalendarDlg::refresh() {
+  if (view_) view_->refresh();
+}
+
+void CTWCalendarDlg::check_due() {
+  if (services_.due_check && !shut_down_) services_.due_check();
+}
+
 void CTWCalendarDlg::on_import_tick() {
   // The store refreshes the view when the import took something.
   store_->import_drop_file();
@@ -296,7 +296,7 @@ void CTWCalendarDlg::update_today_label() {
 // After each operation on the store: tell the user when its year files
 // could not be written or read.
 void CTWCalendarDlg::check_saved() {
-  if (!store_ || shut_down_) return;
+  if (shut_down_) return;
   if (const auto message = store_notice_.check(store_->status())) messages_->tell(*message);
 }
 
@@ -419,10 +419,8 @@ void CTWCalendarDlg::shut_down() {
   shut_down_ = true;
   for (QTimer* timer : {due_timer_, import_timer_, today_timer_})
     if (timer) timer->stop();
-  if (store_) {
-    StoreGuard guard(store_->lock());
-    store_->save();
-  }
+  StoreGuard guard(store_->lock());
+  store_->save();
   tray_->model().remove_icon();
 }
 

@@ -38,10 +38,12 @@ struct TimerPeriods {
   int today_label_ms = 3500;  // timer 4
 };
 
-// What the window gets from outside: the desktop's services, and the seams
-// where the event dialog, the reminder watcher and the colour dialog plug in.
+// What the window gets from outside: the event store it shows, the desktop's
+// services, and the seams where the event dialog, the reminder watcher and
+// the colour dialog plug in. Everything here outlives the window.
 struct CalendarServices {
-  std::filesystem::path product_dir;
+  CEventStore* store = nullptr;
+  std::filesystem::path product_dir;  // where the help file lies
   Clock clock = local_now;
   dialogs::Prompter* prompter = nullptr;
   HelpOpener* help = nullptr;
@@ -52,10 +54,6 @@ struct CalendarServices {
   // its context menu.
   TrayDesktop* tray_desktop = nullptr;
   std::function<void()> due_check;
-  // Once the store exists, before anything uses it: the event dialogs apply
-  // their results to it, and a reminder due at start-up may pop up (and the
-  // program be asked to end) before the constructor returns.
-  std::function<void(CEventStore&, CTWCalendarDlg&)> store_ready;
   std::function<void()> run_color_dialog;
   TimerPeriods periods;
 };
@@ -71,7 +69,7 @@ class CTWCalendarDlg : public QDialog {
   // asked for it).
   void activate_from_outside();
 
-  CEventStore* store() { return store_.get(); }
+  CEventStore* store() { return store_; }
   CCalendarView* view() { return view_ ? &*view_ : nullptr; }
   CSystemTray& tray() { return *tray_; }
 
@@ -80,6 +78,11 @@ class CTWCalendarDlg : public QDialog {
   void check_saved();
 
  public slots:
+  // Draws the store's current state (after an import or an edit).
+  void refresh();
+  // Opens the reminders that have fallen due. The first check is posted by
+  // whoever starts the window, so that it runs once the event loop does.
+  void check_due();
   void on_add();
   void on_edit();
   void on_delete();
@@ -114,7 +117,7 @@ class CTWCalendarDlg : public QDialog {
 
   CalendarServices services_;
   std::unique_ptr<dialogs::Messages> messages_;
-  std::unique_ptr<CEventStore> store_;
+  CEventStore* store_;
   std::optional<CCalendarView> view_;
   StoreProblemNotice store_notice_;
   bool shut_down_ = false;

@@ -25,15 +25,22 @@ class PopUpTest : public guitest::DialogTest {
  protected:
   CalendarServices popup_services() {
     CalendarServices s = services();
-    s.editor = &real_editor_;
-    s.store_ready = [this](CEventStore& store, CTWCalendarDlg& main) {
-      real_editor_.bind(store, main, [&main] { main.check_saved(); });
-    };
+    real_editor_ = std::make_unique<CEventDetailEditor>(
+        prompter_, [this] { return now_; }, *store_);
+    s.editor = real_editor_.get();
     s.due_check = [this] {
       ++due_checks_;
-      real_editor_.due_check();
+      real_editor_->due_check();
     };
     return s;
+  }
+  void wire(CTWCalendarDlg& main) override {
+    if (!real_editor_) return;
+    QObject::connect(real_editor_.get(), &CEventDetailEditor::applied, &main, [&main] {
+      main.refresh();
+      main.check_saved();
+    });
+    QObject::connect(&main, &QDialog::finished, real_editor_.get(), &CEventDetailEditor::end);
   }
   void start() { open_dialog(popup_services()); }
 
@@ -57,24 +64,29 @@ class PopUpTest : public guitest::DialogTest {
       }
     });
   }
+  // when_open() for the pop-up of the first due check, which the program
+  // posts when it starts the window: it runs from the event loop.
+  static void when_open_at_start(std::function<void(CEventDetailDlg&)> act) {
+    QTimer::singleShot(0, [act] { when_open(act); });
+  }
   static void press(CEventDetailDlg& dialog, int id) {
     dialog.findChild<QPushButton*>(QString::number(id))->click();
   }
 
-  CEventDetailEditor real_editor_{prompter_, [this] { return now_; }};
+  std::unique_ptr<CEventDetailEditor> real_editor_;
   int due_checks_ = 0;
 };
 
 const std::string kDentist = event("200612251210", "Dentist", 15);  // twin due 11:55
 
-TEST_F(PopUpTest, DueAtStartUpPopsBeforeTheTimersAndSnoozeChangesNothing) {
+TEST_F(PopUpTest, DueAtStartUpPopsOverTheShownWindowAndSnoozeChangesNothing) {
   write_year(2006, {twin_of(kDentist), kDentist});
   const std::string file_before = testsupport::read_text(year_path(2006));
   std::vector<std::string> seen;
-  when_open([&](CEventDetailDlg& popup) {
+  when_open_at_start([&](CEventDetailDlg& popup) {
     seen.push_back(popup.windowTitle().toStdString());
-    // Still inside the window's initialisation: no timer runs yet.
-    for (QTimer* t : popup.parentWidget()->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+    // Not from inside the window's construction: the window is up.
+    EXPECT_TRUE(dialog_ && dialog_->isVisible());
     EXPECT_EQ(popup.findChild<QPushButton*>("1")->text(), "Update");
     press(popup, 2);  // Snooze
   });
@@ -89,7 +101,7 @@ TEST_F(PopUpTest, DueAtStartUpPopsBeforeTheTimersAndSnoozeChangesNothing) {
     shown = popup.isVisible() && popup.record() == kDentist;
     press(popup, 2);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(open_popups().empty());
 }
@@ -106,17 +118,17 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
     });
   };
   // First pop-up (Dentist): a later tick raises it and opens Other on top.
-  when_open([&](CEventDetailDlg& first) {
+  when_open_at_start([&](CEventDetailDlg& first) {
     order.push_back(first.record());
     when_open([&](CEventDetailDlg& second) {
       order.push_back(second.record());
       counts.push_back(open_popups().size());
       // A further tick while both are open opens nothing new.
-      real_editor_.due_check();
+      real_editor_->due_check();
       counts.push_back(open_popups().size());
       press(second, 2);
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     // The start-up walk goes on with Other, snoozed but still due.
     snooze_next();
     press(first, 2);
@@ -138,7 +150,7 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
     snooze_next();
     press(popup, 2);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   EXPECT_EQ(order, (std::vector<std::string>{kDentist, other}));
   EXPECT_EQ(counts.back(), 1u);
 }
@@ -159,12 +171,12 @@ TEST_F(PopUpTest, UpdateMovesTheTwinAndStaleCopiesAreSkipped) {
       prompter_.answers = {dialogs::PromptAnswer::yes};
       press(nested, 1077);
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None
     popup.findChild<QComboBox*>("1055")->activated(0);
     press(popup, 1);  // Update
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   // The outer walk did not reopen Later from its stale copy.
   EXPECT_EQ(opened, (std::vector<std::string>{kDentist, later}));
   EXPECT_EQ(saved_year(2006), storetest::store_of({event("200612251210", "Dentist", 0)}));
@@ -183,7 +195,7 @@ TEST_F(PopUpTest, UpdateThatCannotBeSavedIsReported) {
     popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: 11:55 has passed
     press(popup, 1);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text,
             "Calendar entries could not be saved to " + year_path(2006).string() + ".");
@@ -216,7 +228,7 @@ TEST_F(PopUpTest, TicksRunInsideAModalPopUp) {
     imported = QTest::qWaitFor([&] { return listed_subjects().size() == 2; }, 5000);
     press(popup, 2);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   EXPECT_TRUE(imported);
 }
 
@@ -249,12 +261,12 @@ TEST_F(PopUpTest, ExitWhileAPopUpIsOpenAppliesNothing) {
       popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: Update is accepted
       press(popup, 1);
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     EXPECT_EQ(steps_.back(), "icon removed");
     EXPECT_FALSE(tray_.shown);
     EXPECT_EQ(saved_year(2006), storetest::store_of({twin_of(kDentist), kDentist}));
     // Nothing opens once the window has finished.
-    real_editor_.due_check();
+    real_editor_->due_check();
     EXPECT_TRUE(open_popups().empty());
     dialog_.reset();
   }
@@ -303,7 +315,7 @@ TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
         press(popup, 1077);
       }
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     EXPECT_TRUE(opened);
     EXPECT_EQ(saved_year(2006), c.year_2006);
     EXPECT_EQ(saved_year(2007), c.year_2007);
