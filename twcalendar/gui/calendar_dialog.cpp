@@ -27,21 +27,6 @@
 namespace twcal {
 namespace {
 
-// Control ids of resource 102, used as object names.
-constexpr int kFirstCellId = 1000;
-constexpr int kFirstHeaderId = 1058;
-constexpr int kMonthListId = 1044;
-constexpr int kYearListId = 1045;
-constexpr int kTodayLabelId = 1114;
-constexpr int kEventsCaptionId = 1116;
-constexpr int kDayListId = 1104;
-constexpr int kEditId = 1056;
-constexpr int kAddId = 1099;
-constexpr int kDeleteId = 1100;
-constexpr int kGoToTodayId = 1117;
-constexpr int kConfigureId = 1066;
-constexpr int kExitId = 1;
-
 constexpr const char* kWeekdayHeaders[] = {"SUN", "MON", "TUES", "WED", "THUR", "FRI", "SAT"};
 constexpr int kTimeColumnWidth = 62;
 constexpr int kSubjectColumnWidth = 171;
@@ -83,10 +68,10 @@ CTWCalendarDlg::~CTWCalendarDlg() { shut_down(); }
 
 void CTWCalendarDlg::build_controls() {
   month_list_ = new QComboBox(this);
-  month_list_->setObjectName(id_name(kMonthListId));
+  month_list_->setObjectName(id_name(main_id::kMonthList));
   for (auto name : kMonthNames) month_list_->addItem(qt_text(name));
   year_list_ = new QComboBox(this);
-  year_list_->setObjectName(id_name(kYearListId));
+  year_list_->setObjectName(id_name(main_id::kYearList));
   for (int year = kFirstYear; year <= kLastYear; ++year) year_list_->addItem(QString::number(year));
   // Only the user's choices count: the lists also follow the view when it
   // moves to another month by itself.
@@ -99,7 +84,7 @@ void CTWCalendarDlg::build_controls() {
   grid->setSpacing(1);
   for (int c = 0; c < kGridColumns; ++c) {
     auto* header = new CFlatColorButton(QString::fromLatin1(kWeekdayHeaders[c]), this);
-    header->setObjectName(id_name(kFirstHeaderId + c));
+    header->setObjectName(id_name(main_id::kFirstHeader + c));
     header->setFocusPolicy(Qt::NoFocus);
     header->setMinimumSize(40, 22);
     headers_[c] = header;
@@ -107,7 +92,7 @@ void CTWCalendarDlg::build_controls() {
   }
   for (int i = 0; i < kGridCells; ++i) {
     auto* cell = new CFlatColorButton(this);
-    cell->setObjectName(id_name(kFirstCellId + i));
+    cell->setObjectName(id_name(main_id::kFirstCell + i));
     cell->setMinimumSize(40, 30);
     cells_[i] = cell;
     grid->addWidget(cell, 1 + i / kGridColumns, i % kGridColumns);
@@ -123,12 +108,12 @@ void CTWCalendarDlg::build_controls() {
   lists->addWidget(year_list_);
 
   events_caption_ = new QLabel(this);
-  events_caption_->setObjectName(id_name(kEventsCaptionId));
+  events_caption_->setObjectName(id_name(main_id::kEventsCaption));
   day_list_ = new QTreeWidget(this);
-  day_list_->setObjectName(id_name(kDayListId));
-  auto* edit = push_button("&Edit", kEditId, this);
-  auto* add = push_button("&Add", kAddId, this);
-  auto* remove = push_button("&Delete", kDeleteId, this);
+  day_list_->setObjectName(id_name(main_id::kDayList));
+  auto* edit = push_button("&Edit", main_id::kEdit, this);
+  auto* add = push_button("&Add", main_id::kAdd, this);
+  auto* remove = push_button("&Delete", main_id::kDelete, this);
   connect(edit, &QPushButton::clicked, this, &CTWCalendarDlg::on_edit);
   connect(add, &QPushButton::clicked, this, &CTWCalendarDlg::on_add);
   connect(remove, &QPushButton::clicked, this, &CTWCalendarDlg::on_delete);
@@ -143,10 +128,10 @@ void CTWCalendarDlg::build_controls() {
   group_layout->addLayout(edit_row);
 
   today_label_ = new QLabel(qt_text(kTodayLabelTemplate), this);
-  today_label_->setObjectName(id_name(kTodayLabelId));
-  auto* today = push_button("Go to Today", kGoToTodayId, this);
-  auto* configure = push_button("&Configure", kConfigureId, this);
-  exit_button_ = push_button("E&xit", kExitId, this);
+  today_label_->setObjectName(id_name(main_id::kTodayLabel));
+  auto* today = push_button("Go to Today", main_id::kGoToToday, this);
+  auto* configure = push_button("&Configure", main_id::kConfigure, this);
+  exit_button_ = push_button("E&xit", main_id::kExit, this);
   exit_button_->setDefault(true);
   connect(today, &QPushButton::clicked, this, &CTWCalendarDlg::on_go_to_today);
   connect(configure, &QPushButton::clicked, this, &CTWCalendarDlg::on_configure);

@@ -1,4 +1,4 @@
-// The calendar's main window (resource 102, "Tarnwell Calendar"): a month
+// The calendar's main window ("Tarnwell Calendar"): a month
 // grid, the selected day's events, and the buttons that act on them. The
 // behaviour lives in CCalendarView; this class builds the controls, feeds
 // them user input and draws the view after each change.
@@ -32,10 +32,28 @@ class CSystemTray;
 class CTWCalendarDlg;
 class HelpOpener;
 
+// The window's control ids; the widgets carry them as object names.
+namespace main_id {
+inline constexpr int kExit = 1;
+inline constexpr int kFirstCell = 1000;  // the 42 day cells, row by row
+inline constexpr int kMonthList = 1044;
+inline constexpr int kYearList = 1045;
+inline constexpr int kEdit = 1056;
+inline constexpr int kFirstHeader = 1058;  // the weekday headers, Sunday first
+inline constexpr int kConfigure = 1066;
+inline constexpr int kAdd = 1099;
+inline constexpr int kDelete = 1100;
+inline constexpr int kDayList = 1104;
+inline constexpr int kTodayLabel = 1114;
+inline constexpr int kEventsCaption = 1116;
+inline constexpr int kGoToToday = 1117;
+}  // namespace main_id
+
+// How often the window's periodic work runs.
 struct TimerPeriods {
-  int due_check_ms = 60000;   // timer 1
-  int drop_import_ms = 5000;  // timer 2
-  int today_label_ms = 3500;  // timer 4
+  int due_check_ms = 60000;   // reminders that have fallen due
+  int drop_import_ms = 5000;  // records waiting in the drop file
+  int today_label_ms = 3500;  // the date and time shown as today
 };
 
 // What the window gets from outside: the event store it shows, the desktop's

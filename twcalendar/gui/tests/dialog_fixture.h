@@ -109,9 +109,9 @@ class DialogTest : public storetest::StoreTest {
   W* control(int id) const {
     return dialog_->findChild<W*>(QString::number(id));
   }
-  QTreeWidget* day_list() const { return control<QTreeWidget>(1104); }
+  QTreeWidget* day_list() const { return control<QTreeWidget>(twcal::main_id::kDayList); }
   twcal::CFlatColorButton* cell(int index) const {
-    return control<twcal::CFlatColorButton>(1000 + index);
+    return control<twcal::CFlatColorButton>(twcal::main_id::kFirstCell + index);
   }
   void click(int id) const { QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton); }
   void select_rows(std::initializer_list<int> rows) const {

@@ -13,6 +13,7 @@
 
 #include "twcalendar/gui/event_detail_dialog.h"
 #include "twcalendar/gui/event_detail_editor.h"
+#include "twcalendar/gui/qt_text.h"
 #include "twcalendar/gui/tests/dialog_fixture.h"
 #include "twcalendar/store/event_record.h"
 
@@ -87,8 +88,8 @@ TEST_F(PopUpTest, DueAtStartUpPopsOverTheShownWindowAndSnoozeChangesNothing) {
     seen.push_back(popup.windowTitle().toStdString());
     // Not from inside the window's construction: the window is up.
     EXPECT_TRUE(dialog_ && dialog_->isVisible());
-    EXPECT_EQ(popup.findChild<QPushButton*>("1")->text(), "Update");
-    press(popup, 2);  // Snooze
+    EXPECT_EQ(popup.findChild<QPushButton*>(id_name(detail_id::kSave))->text(), "Update");
+    press(popup, detail_id::kCancel);  // Snooze
   });
   start();
   EXPECT_EQ(seen, (std::vector<std::string>{"   12/25/2006 12:10 PM - Dentist"}));
@@ -99,7 +100,7 @@ TEST_F(PopUpTest, DueAtStartUpPopsOverTheShownWindowAndSnoozeChangesNothing) {
   bool shown = false;
   when_open([&](CEventDetailDlg& popup) {
     shown = popup.isVisible() && popup.record() == kDentist;
-    press(popup, 2);
+    press(popup, detail_id::kCancel);
   });
   real_editor_->due_check();
   EXPECT_TRUE(shown);
@@ -114,7 +115,7 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
   auto snooze_next = [&] {
     when_open([&](CEventDetailDlg& popup) {
       order.push_back(popup.record());
-      press(popup, 2);
+      press(popup, detail_id::kCancel);
     });
   };
   // First pop-up (Dentist): a later tick raises it and opens Other on top.
@@ -126,12 +127,12 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
       // A further tick while both are open opens nothing new.
       real_editor_->due_check();
       counts.push_back(open_popups().size());
-      press(second, 2);
+      press(second, detail_id::kCancel);
     });
     real_editor_->due_check();
     // The start-up walk goes on with Other, snoozed but still due.
     snooze_next();
-    press(first, 2);
+    press(first, detail_id::kCancel);
   });
   start();
   EXPECT_EQ(order, (std::vector<std::string>{kDentist, other, other}));
@@ -148,7 +149,7 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
     dialog_->on_edit();
     counts.push_back(open_popups().size());
     snooze_next();
-    press(popup, 2);
+    press(popup, detail_id::kCancel);
   });
   real_editor_->due_check();
   EXPECT_EQ(order, (std::vector<std::string>{kDentist, other}));
@@ -169,12 +170,12 @@ TEST_F(PopUpTest, UpdateMovesTheTwinAndStaleCopiesAreSkipped) {
     when_open([&](CEventDetailDlg& nested) {
       opened.push_back(nested.record());
       prompter_.answers = {dialogs::PromptAnswer::yes};
-      press(nested, 1077);
+      press(nested, detail_id::kDelete);
     });
     real_editor_->due_check();
-    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None
-    popup.findChild<QComboBox*>("1055")->activated(0);
-    press(popup, 1);  // Update
+    popup.findChild<QComboBox*>(id_name(detail_id::kReminder))->setCurrentIndex(0);  // None
+    popup.findChild<QComboBox*>(id_name(detail_id::kReminder))->activated(0);
+    press(popup, detail_id::kSave);  // Update
   });
   real_editor_->due_check();
   // The outer walk did not reopen Later from its stale copy.
@@ -191,9 +192,10 @@ TEST_F(PopUpTest, UpdateThatCannotBeSavedIsReported) {
   std::filesystem::remove_all(dir_ / "utils");  // fails for root too
   now_ = {2006, 12, 25, 12, 0};
   when_open([&](CEventDetailDlg& popup) {
-    popup.findChild<QLineEdit*>("1071")->setText("Moved");
-    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: 11:55 has passed
-    press(popup, 1);
+    popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Moved");
+    popup.findChild<QComboBox*>(id_name(detail_id::kReminder))
+        ->setCurrentIndex(0);  // None: 11:55 has passed
+    press(popup, detail_id::kSave);
   });
   real_editor_->due_check();
   ASSERT_EQ(prompter_.shown.size(), 1u);
@@ -205,10 +207,10 @@ TEST_F(PopUpTest, UpdateThatCannotBeSavedIsReported) {
 TEST_F(PopUpTest, AddOpensTheDialogAndSavesIntoTheYearFile) {
   start();
   when_open([&](CEventDetailDlg& added) {
-    added.findChild<QLineEdit*>("1071")->setText("Lunch");
-    press(added, 1);
+    added.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Lunch");
+    press(added, detail_id::kSave);
   });
-  click(1099);
+  click(main_id::kAdd);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Lunch"}));
   EXPECT_EQ(saved_year(2006),
             storetest::store_of({"200612251200 EVENT\nLunch\n200612251300 0\nEnter Notes\n"}));
@@ -226,7 +228,7 @@ TEST_F(PopUpTest, TicksRunInsideAModalPopUp) {
   when_open([&](CEventDetailDlg& popup) {
     testsupport::write_file(drop_path(), "~" + event("200612251600", "Dropped", 0));
     imported = QTest::qWaitFor([&] { return listed_subjects().size() == 2; }, 5000);
-    press(popup, 2);
+    press(popup, detail_id::kCancel);
   });
   real_editor_->due_check();
   EXPECT_TRUE(imported);
@@ -257,9 +259,10 @@ TEST_F(PopUpTest, ExitWhileAPopUpIsOpenAppliesNothing) {
       leave();
       ASSERT_TRUE(guard);
       EXPECT_FALSE(popup.isVisible());
-      popup.findChild<QLineEdit*>("1071")->setText("Changed");
-      popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: Update is accepted
-      press(popup, 1);
+      popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Changed");
+      popup.findChild<QComboBox*>(id_name(detail_id::kReminder))
+          ->setCurrentIndex(0);  // None: Update is accepted
+      press(popup, detail_id::kSave);
     });
     real_editor_->due_check();
     EXPECT_EQ(steps_.back(), "icon removed");
@@ -298,7 +301,7 @@ TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
     now_ = {2006, 12, 22, 11, 0};
     start();
     if (c.show_2007) {
-      auto* years = dialog_->findChild<QComboBox*>("1045");
+      auto* years = dialog_->findChild<QComboBox*>(id_name(main_id::kYearList));
       years->setCurrentIndex(7);
       emit years->activated(7);
       ASSERT_EQ(dialog_->store()->year(), 2007);
@@ -308,11 +311,11 @@ TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
     when_open([&](CEventDetailDlg& popup) {
       opened = popup.record() == jan5;
       if (c.update) {
-        popup.findChild<QLineEdit*>("1071")->setText("Moved");
-        press(popup, 1);
+        popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Moved");
+        press(popup, detail_id::kSave);
       } else {
         prompter_.answers = {dialogs::PromptAnswer::yes};
-        press(popup, 1077);
+        press(popup, detail_id::kDelete);
       }
     });
     real_editor_->due_check();
