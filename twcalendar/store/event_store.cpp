@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "dialogs/drop_file.h"
@@ -247,18 +248,23 @@ bool CEventStore::import_drop_file() {
 }
 
 bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inserted) {
-  // Held until the records are saved: a second importer waits for it and
-  // then finds the file gone.
-  dialogs::ClaimedDropFile claimed(setup_.product_dir / kTakenDropFilePath, setup_.drop_lock_wait);
+  // Held until the claimed file holds only what is still to be saved: a
+  // second importer waits for it and then finds the file gone or replaced.
+  const auto path = setup_.product_dir / kTakenDropFilePath;
+  dialogs::ClaimedDropFile claimed(path, setup_.drop_lock_wait);
   if (claimed.state() == dialogs::ClaimedDropFile::State::missing) return true;
   if (claimed.state() != dialogs::ClaimedDropFile::State::open) return false;
 
+  // One dropped record with its twin, and the years they went into.
+  struct Dropped {
+    std::string_view text;  // as the claimed file holds it
+    std::vector<std::string> entries;
+    std::vector<int> years;
+    bool placed = true;  // false: its year could not be read; it waits
+  };
+  std::vector<Dropped> dropped_records;
   std::string text = claimed.text();
   text += kRecordSeparator;
-  auto take = [&](std::string_view record) {
-    if (recovering && batch.contains(record)) return;
-    inserted = batch.insert(record) || inserted;
-  };
   for_each_record(text, [&](std::string_view dropped) {
     if (dropped.empty()) return;
     // Records the calendar writes end in LF, and a year file gives every
@@ -266,13 +272,43 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
     // its twin would differ once read back, and lose track of each other.
     std::string record(dropped);
     if (record.back() != '\n') record += '\n';
-    take(kRecordSeparator + record);
+    const auto stamp = record_stamp(record);
+    if (!stamp) return;  // not a record: nothing to wait for
+    Dropped d{dropped, {kRecordSeparator + record}, {stamp->year}};
     const std::string twin = twin_of(record);
-    if (!twin.empty()) take(kRecordSeparator + twin);
+    if (!twin.empty()) {
+      d.entries.push_back(kRecordSeparator + twin);
+      d.years.push_back(record_stamp(twin)->year);
+    }
+    for (const std::string& entry : d.entries) {
+      // A record this calendar took before is never taken again, even when
+      // the user has removed or changed it since; one left behind by an
+      // earlier run is skipped when its year holds it already.
+      if (taken_.contains(entry) || (recovering && batch.contains(entry))) continue;
+      if (batch.insert(entry))
+        inserted = true;
+      else
+        d.placed = false;
+    }
+    dropped_records.push_back(std::move(d));
   });
-  // A record aimed at a year that could not be read, or not saved, stays in
-  // the claimed file for the next import.
-  return batch.commit().ok() && claimed.remove();
+  batch.commit();
+
+  // Only the records not yet saved in their year stay in the claimed file,
+  // and only they are remembered as taken.
+  std::string waiting;
+  taken_.clear();
+  for (const Dropped& d : dropped_records) {
+    const bool saved = d.placed && std::all_of(d.years.begin(), d.years.end(),
+                                               [this](int year) { return year_saved(year); });
+    if (saved) continue;
+    waiting += kRecordSeparator;
+    waiting += d.text;
+    if (d.placed) taken_.insert(d.entries.begin(), d.entries.end());
+  }
+  if (waiting.empty()) return claimed.remove();
+  if (waiting != claimed.text()) write_file_atomically(path, waiting);
+  return false;
 }
 
 std::vector<std::string> CEventStore::due_twins(int year) const {

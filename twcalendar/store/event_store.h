@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,10 @@ class CEventStore {
   // Replaces every copy of a record, in place, in the store of its own year.
   std::size_t replace(std::string_view old_record, std::string_view new_record);
   // Takes the records waiting in the drop file, with their twins; true when
-  // anything was inserted. A claimed drop file is deleted only once all its
-  // records are saved; until then it is kept and tried again by the next
-  // import, which skips the records that made it into their year.
+  // anything was inserted. A claimed drop file is deleted once all its
+  // records are saved; until then it keeps only the records not yet saved,
+  // and the next import tries those again. A record once taken is never
+  // taken again, so what the user removes or changes meanwhile stays so.
   bool import_drop_file();
   EditOutcome apply_edit(const EditResult& edit);
 
@@ -130,6 +132,8 @@ class CEventStore {
   StoreSetup setup_;
   YearStore current_;
   std::map<int, YearStore> unsaved_;  // other years whose last save failed
+  // The entries taken from the claimed file that wait there to be saved.
+  std::set<std::string, std::less<>> taken_;
   StoreStatus status_;
   StoreLock lock_;
 };
