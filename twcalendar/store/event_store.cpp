@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 #include "dialogs/drop_file.h"
 #include "platform/file_io.h"
@@ -27,6 +28,7 @@ class CEventStore::Batch {
   ~Batch() { hand_back(); }
 
   bool insert(std::string_view record) {
+    indexes_.clear();
     YearStore* store = store_for(record);
     if (!store) return false;
     if (!store->readable()) {
@@ -38,15 +40,59 @@ class CEventStore::Batch {
     return true;
   }
 
+  // Inserts many records at once, each year's in one merge; for each
+  // record whether it went in.
+  std::vector<bool> insert_all(std::vector<std::string> records) {
+    indexes_.clear();
+    std::vector<bool> placed(records.size(), false);
+    struct Group {
+      std::vector<std::string> records;
+      std::vector<std::size_t> positions;
+    };
+    std::map<YearStore*, Group> groups;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      YearStore* store = store_for(records[i]);
+      if (!store) continue;
+      if (!store->readable()) {
+        if (unreadable_.ok()) unreadable_ = unreadable(*store);
+        continue;
+      }
+      Group& group = groups[store];
+      group.records.push_back(std::move(records[i]));
+      group.positions.push_back(i);
+    }
+    for (auto& [store, group] : groups) {
+      const std::vector<bool> in = insert_records(store->text, group.records, owner_.setup_.work);
+      for (std::size_t j = 0; j < in.size(); ++j) {
+        if (!in[j]) continue;
+        placed[group.positions[j]] = true;
+        store->unsaved = true;
+      }
+    }
+    return placed;
+  }
+
   bool contains(std::string_view record) {
     YearStore* store = store_for(record);
     return store && contains_record(store->text, record);
+  }
+
+  // contains() for many look-ups: each year's records are indexed once, until
+  // the next insert.
+  bool holds(std::string_view record) {
+    YearStore* store = store_for(record);
+    if (!store) return false;
+    auto [index, fresh] = indexes_.try_emplace(store);
+    if (fresh)
+      for_each_record(store->text, [&](std::string_view held) { index->second.insert(held); });
+    return index->second.contains(record.substr(1));
   }
 
   // Removing and replacing act on the store of the record's own year, as
   // inserting does: a twin whose reminder falls in the year before its event
   // lives in that year's store, and must go or change with the event.
   std::size_t remove(std::string_view record) {
+    indexes_.clear();
     std::size_t removed = 0;
     for (YearStore* store : stores_to_change(record)) {
       const std::size_t n = remove_records(store->text, record);
@@ -57,6 +103,7 @@ class CEventStore::Batch {
   }
 
   std::size_t replace(std::string_view old_record, std::string_view new_record) {
+    indexes_.clear();
     std::size_t replaced = 0;
     for (YearStore* store : stores_to_change(old_record)) {
       const std::size_t n = replace_records(store->text, old_record, new_record);
@@ -122,6 +169,7 @@ class CEventStore::Batch {
 
   CEventStore& owner_;
   std::map<int, YearStore> others_;
+  std::map<YearStore*, std::unordered_set<std::string_view>> indexes_;
   StoreStatus unreadable_;  // the first year met that could not be read
 };
 
@@ -263,6 +311,8 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
     bool placed = true;  // false: its year could not be read; it waits
   };
   std::vector<Dropped> dropped_records;
+  std::vector<std::string> to_insert;
+  std::vector<std::size_t> inserted_for;  // the dropped record of each of them
   std::string text = claimed.text();
   text += kRecordSeparator;
   for_each_record(text, [&](std::string_view dropped) {
@@ -284,14 +334,19 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
       // A record this calendar took before is never taken again, even when
       // the user has removed or changed it since; one left behind by an
       // earlier run is skipped when its year holds it already.
-      if (taken_.contains(entry) || (recovering && batch.contains(entry))) continue;
-      if (batch.insert(entry))
-        inserted = true;
-      else
-        d.placed = false;
+      if (taken_.contains(entry) || (recovering && batch.holds(entry))) continue;
+      to_insert.push_back(entry);
+      inserted_for.push_back(dropped_records.size());
     }
     dropped_records.push_back(std::move(d));
   });
+  const std::vector<bool> placed = batch.insert_all(std::move(to_insert));
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i])
+      inserted = true;
+    else
+      dropped_records[inserted_for[i]].placed = false;
+  }
   batch.commit();
 
   // Only the records not yet saved in their year stay in the claimed file,

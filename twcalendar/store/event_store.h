@@ -24,6 +24,7 @@
 #include "twcalendar/store/stamp.h"
 #include "twcalendar/store/store_lock.h"
 #include "twcalendar/store/store_status.h"
+#include "twcalendar/store/year_store.h"
 
 namespace twcal {
 
@@ -37,6 +38,7 @@ struct StoreSetup {
   // How long an import waits for a writer (or another calendar) to let go of
   // the drop file it claimed; after that it tries again at its next run.
   std::chrono::milliseconds drop_lock_wait{3000};
+  StoreWork* work = nullptr;  // counts the steps of bulk inserts, for tests and benchmarks
 };
 
 // For each day of a month (index day - 1), its events, each followed by "~".
