@@ -1,9 +1,11 @@
 #include "twcalendar/store/event_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "dialogs/drop_file.h"
@@ -118,11 +120,15 @@ class CEventStore::Batch {
     StoreStatus failed;
     auto save = [&](YearStore& store) {
       if (!store.unsaved) return;
-      if (const int error = write_file_atomically(store.path, year_file_from_store(store.text))) {
+      int error = catch_up(store);
+      if (error == 0) error = write_file_atomically(store.path, year_file_from_store(store.text));
+      if (error != 0) {
         if (failed.ok()) failed = {StoreProblem::failed_save, store.path, error};
         return;
       }
       store.unsaved = false;
+      store.base = store.text;
+      store.seen = identify(store.path);
     };
     for (auto& [year, store] : others_) save(store);
     hand_back();
@@ -192,7 +198,47 @@ CEventStore::YearStore CEventStore::read_year(int year) const {
     store.text = year_store_from_file({});
     if (!file.missing()) store.read_error = file.error;
   }
+  store.base = store.text;
+  store.seen = identify(store.path);
   return store;
+}
+
+CEventStore::FileIdentity CEventStore::identify(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+int CEventStore::catch_up(YearStore& store) {
+  const FileIdentity now = identify(store.path);
+  // A file that is gone was lost, not emptied by a calendar (which writes an
+  // empty year as an empty file): this store's text is all there is.
+  if (now == store.seen || !now.exists) return 0;
+  const platform::FileContent file = platform::read_file(store.path);
+  if (!file.read()) return file.missing() ? 0 : file.error;
+  std::string merged = year_store_from_file(file.bytes);
+
+  // This store's own changes since it read the file: what it holds more
+  // than then, and what it has lost, counted copy by copy.
+  std::unordered_map<std::string_view, long long> change;
+  for_each_record(store.text, [&](std::string_view record) { ++change[record]; });
+  for_each_record(store.base, [&](std::string_view record) { --change[record]; });
+  std::vector<std::string> added;
+  for_each_record(store.text, [&](std::string_view record) {
+    long long& n = change[record];
+    if (n <= 0) return;
+    added.push_back(kRecordSeparator + std::string(record));
+    --n;
+  });
+  for (const auto& [record, n] : change)
+    if (n < 0) remove_records(merged, kRecordSeparator + std::string(record));
+  insert_records(merged, added);
+  store.text = std::move(merged);
+  store.base = year_store_from_file(file.bytes);
+  store.seen = now;
+  return 0;
 }
 
 CEventStore::YearStore CEventStore::take_year(int year) {

@@ -109,10 +109,19 @@ class CEventStore {
   StoreLock& lock() { return lock_; }
 
  private:
+  // What a year file was when the store last read or wrote it.
+  struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modified_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
   struct YearStore {
     int year = 0;
     std::filesystem::path path;
     std::string text;
+    std::string base;  // the text as its file held it then
+    FileIdentity seen;
     bool unsaved = false;
     int read_error = 0;  // why an existing file could not be read; 0 when it was
     bool readable() const { return read_error == 0; }
@@ -120,6 +129,12 @@ class CEventStore {
   class Batch;
 
   YearStore read_year(int year) const;
+  static FileIdentity identify(const std::filesystem::path& path);
+  // Before a year is written: when its file changed on disk since the store
+  // read it (another calendar saved it), reads it again and carries this
+  // store's own changes over onto it, so that neither side's are lost.
+  // Returns 0, or the error of reading it again.
+  static int catch_up(YearStore& store);
   // The store of `year` as the calendar knows it: kept in memory when its
   // last save failed, else read from its file.
   YearStore take_year(int year);

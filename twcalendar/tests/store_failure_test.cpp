@@ -301,6 +301,43 @@ TEST_F(StoreTest, RemovedOrEditedDroppedRecordIsNotTakenAgain) {
   }
 }
 
+// Another calendar saved the year after this one read it: this one's save
+// reads the file again and carries its own change over, so both survive.
+TEST_F(StoreTest, YearChangedOnDiskIsReadAgainBeforeItIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> theirs;  // what the other calendar saved
+    std::function<void(CEventStore&)> ours;
+    std::vector<std::string> expected;
+  };
+  const std::string twin = twcal::twin_of(kE);
+  const std::vector<Case> cases = {
+      {"both add",
+       {twin, kE, kX},
+       [](CEventStore& s) { s.insert("~" + kNew); },
+       {twin, kE, kX, kNew}},
+      {"they add, we delete",
+       {twin, kE, kX},
+       [](CEventStore& s) { s.apply_edit(delete_edit(kE)); },
+       {kX}},
+      {"they delete, we add", {}, [](CEventStore& s) { s.insert("~" + kNew); }, {kNew}},
+      {"nothing of ours: the exit save",
+       {twin, kE, kX},
+       [](CEventStore& s) { s.save(); },
+       {twin, kE, kX}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_year(2006, {twin, kE});
+    auto store = open_store();
+    write_year(2006, c.theirs);
+    c.ours(*store);
+    EXPECT_TRUE(store->status().ok());
+    EXPECT_EQ(saved_year(2006), store_of(c.expected));
+    EXPECT_EQ(store->text(), store_of(c.expected));
+  }
+}
+
 TEST_F(StoreTest, WriterThatNeverLetsGoDoesNotStopTheImport) {
   drop_lock_wait_ = std::chrono::milliseconds(50);
   auto store = open_store();
