@@ -404,8 +404,15 @@ void CTWCalendarDlg::shut_down() {
   shut_down_ = true;
   for (QTimer* timer : {due_timer_, import_timer_, today_timer_})
     if (timer) timer->stop();
-  StoreGuard guard(store_->lock());
-  store_->save();
+  {
+    StoreGuard guard(store_->lock());
+    // What cannot be saved now is lost with the program: one more try, then
+    // the user hears of it, even when the trouble was reported before.
+    StoreStatus saved = store_->save();
+    if (saved.problem == StoreProblem::failed_save) saved = store_->save();
+    if (saved.problem == StoreProblem::failed_save)
+      messages_->tell(StoreProblemNotice::message(saved));
+  }
   tray_->model().remove_icon();
 }
 

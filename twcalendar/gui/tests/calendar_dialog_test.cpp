@@ -242,6 +242,32 @@ TEST_F(DialogTest, UnwritableYearFileIsReportedOnceNotOnEveryTick) {
   EXPECT_EQ(prompter_.shown.size(), 1u);
 }
 
+// Exit after a failed save: the save is tried again, and what still cannot
+// be saved is reported before the program ends, even when the same trouble
+// was reported already.
+TEST_F(DialogTest, ExitAfterAFailedSaveSaysSo) {
+  open_dialog();
+  std::filesystem::remove_all(dir_ / "utils");  // fails for root too
+  dialog_->store()->insert("~" + event("200612251500", "Kept", 0));
+  dialog_->check_saved();
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+
+  dialog_->accept();
+  const std::string failed =
+      "Calendar entries could not be saved to " + year_path(2006).string() + ".";
+  ASSERT_EQ(prompter_.shown.size(), 2u);
+  EXPECT_EQ(prompter_.shown[1].text, failed);
+
+  // Once it can be written again, the exit save takes everything along.
+  prompter_.shown.clear();
+  open_dialog();
+  std::filesystem::create_directories(dir_ / "utils/twcalendar");
+  dialog_->store()->insert("~" + event("200612251600", "Saved", 0));
+  dialog_->accept();
+  EXPECT_TRUE(prompter_.shown.empty());
+  EXPECT_EQ(storetest::count_of(saved_year(2006), "\nSaved\n"), 1u);
+}
+
 TEST_F(DialogTest, UnreadableYearIsReportedAndShownEmpty) {
   std::filesystem::create_directories(year_path(2006));  // there, but no file to read
   open_dialog();
