@@ -117,6 +117,7 @@ class CEventStore::Batch {
 
   // Saves every store with unsaved changes and sets the owner's status.
   StoreStatus commit() {
+    indexes_.clear();  // the stores may move, and a save may read them again
     StoreStatus failed;
     auto save = [&](YearStore& store) {
       if (!store.unsaved) return;
