@@ -1,5 +1,8 @@
 #include "dialogs/record_text.h"
 
+#include <cstdio>
+#include <ctime>
+
 #include "platform/ascii.h"
 
 namespace dialogs {
@@ -30,6 +33,35 @@ std::string record_safe_text(std::string_view text, RecordField field) {
     }
   }
   return safe;
+}
+
+std::string format_stamp(const StampFields& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute);
+  return text;
+}
+
+std::string build_record(const RecordLines& lines) {
+  std::string record = format_stamp(lines.start);
+  record += ' ';
+  record += lines.kind;
+  record += '\n';
+  record += record_safe_text(lines.subject, RecordField::subject);
+  record += '\n';
+  record += format_stamp(lines.end);
+  record += ' ';
+  record += std::to_string(lines.lead_minutes);
+  record += '\n';
+  record += record_safe_text(lines.notes, RecordField::notes);
+  return record;
+}
+
+LocalTime local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min},
+          local.tm_sec > 59 ? 59 : local.tm_sec};
 }
 
 bool is_single_record(std::string_view record) {

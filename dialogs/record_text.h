@@ -1,4 +1,10 @@
-// User text that goes into an event record.
+// An event record as both programs write it, and the user text that goes
+// into one.
+//
+//   line 1  start stamp, blank, kind word ("EVENT" or "REMINDER")
+//   line 2  subject
+//   line 3  end stamp, blank, lead time in minutes ("0": no reminder)
+//   line 4  and on: notes
 //
 // An event record is plain text inside "~"-separated year stores and drop
 // files, and inside year files whose records stand behind "dt0001<TAB>" tags;
@@ -37,6 +43,42 @@ enum class RecordField {
 //  - in a subject, CR and LF become blanks, so the subject stays line 2 and
 //    the lead time stays on line 3.
 std::string record_safe_text(std::string_view text, RecordField field);
+
+inline constexpr std::string_view kKindEvent = "EVENT";
+inline constexpr std::string_view kKindReminder = "REMINDER";
+
+// A local date-time to the minute, as a stamp holds it.
+struct StampFields {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+};
+// "YYYYMMDDHHMM". The fields are written as they are: checking them is the
+// caller's.
+std::string format_stamp(const StampFields& time);
+
+struct RecordLines {
+  StampFields start;
+  std::string_view kind;
+  std::string_view subject;
+  StampFields end;
+  long long lead_minutes = 0;
+  std::string_view notes;
+};
+// The record for `lines`, without a separator; subject and notes are made
+// safe for a record. The notes are written as given: a final LF is the
+// caller's choice.
+std::string build_record(const RecordLines& lines);
+
+// The current local time from the C library, to the second (a leap second
+// reads as :59).
+struct LocalTime {
+  StampFields minute;
+  int second = 0;
+};
+LocalTime local_now();
 
 // True when `record` is exactly one record as a drop file carries it: a
 // leading "~", at least one character after it, and no other "~".

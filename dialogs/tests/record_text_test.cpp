@@ -47,4 +47,17 @@ TEST(IsSingleRecord, AcceptsExactlyOneNonEmptyRecord) {
   EXPECT_FALSE(dialogs::is_single_record("~one~two"));
 }
 
+// The one layout both programs write: the reminder program's drop record and
+// the calendar's saved record.
+TEST(BuildRecord, WritesTheLinesAndKeepsSeparatorsOutOfUserText) {
+  const std::string record = dialogs::build_record({.start = {2006, 4, 15, 9, 0},
+                                                    .kind = dialogs::kKindEvent,
+                                                    .subject = "Call ~Jo\n",
+                                                    .end = {2006, 4, 15, 10, 0},
+                                                    .lead_minutes = 1440,
+                                                    .notes = "a~b\n"});
+  EXPECT_EQ(record, "200604150900 EVENT\nCall -Jo \n200604151000 1440\na-b\n");
+  EXPECT_EQ(dialogs::format_stamp({2099, 12, 31, 23, 59}), "209912312359");
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
+
+#include "dialogs/record_text.h"
 
 namespace t2o {
 namespace {
@@ -55,12 +56,10 @@ std::string moment_text(const Moment& m) {
 }
 
 Moment local_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   // A leap second shows as :60; the pickers and Outlook know only 0-59.
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec > 59 ? 59 : local.tm_sec};
+  const dialogs::LocalTime now = dialogs::local_now();
+  const dialogs::StampFields& t = now.minute;
+  return {t.year, t.month, t.day, t.hour, t.minute, now.second};
 }
 
 }  // namespace t2o

@@ -1,18 +1,12 @@
 #include "tarntooutlook/core/reminder_text.h"
 
-#include <cstdio>
-
 #include "dialogs/record_text.h"
 
 namespace t2o {
 namespace {
 
 // The calendar's stamps carry minutes; a reminder always starts on the hour.
-std::string hour_stamp(const Moment& m) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%d%02d%02d%02d00", m.year, m.month, m.day, m.hour);
-  return text;
-}
+dialogs::StampFields on_the_hour(const Moment& m) { return {m.year, m.month, m.day, m.hour, 0}; }
 
 void append_with_lf_breaks(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -59,18 +53,9 @@ std::string home_address(std::string_view street, std::string_view city, std::st
 std::optional<std::string> event_record(const EventInput& in) {
   const std::optional<Moment> end = add_hours(in.due, 1);
   if (!end) return std::nullopt;
-  using dialogs::RecordField;
-  std::string record(1, dialogs::kRecordSeparator);
-  record += hour_stamp(in.due);
-  record += " EVENT\n";
-  record += dialogs::record_safe_text(in.subject, RecordField::subject);
-  record += '\n';
-  record += hour_stamp(*end);
-  record += ' ';
-  record += std::to_string(in.lead_minutes);
-  record += '\n';
-  record += dialogs::record_safe_text(in.description, RecordField::notes);
-  return record;
+  return dialogs::kRecordSeparator +
+         dialogs::build_record({on_the_hour(in.due), dialogs::kKindEvent, in.subject,
+                                on_the_hour(*end), in.lead_minutes, in.description});
 }
 
 }  // namespace t2o

@@ -63,10 +63,20 @@ int CTWCalendarApp::run(int argc, char** argv) {
   DesktopHelpOpener help;
   IniSettingsStore settings = IniSettingsStore::for_user();
   SettingsColors colors(settings);
-  CEventDetailEditor editor(prompter, local_now);
   QtTrayDesktop tray;
+  const std::filesystem::path product_dir = std::filesystem::current_path();
+
+  // The store and the editor come first; the window is handed both. Imports
+  // redraw the window once it exists (the first one it draws itself).
+  std::unique_ptr<CTWCalendarDlg> main;
+  CEventStore store(StoreSetup{product_dir, local_now, [&main] {
+                                 if (main) main->refresh();
+                               }});
+  CEventDetailEditor editor(prompter, local_now, store);
+
   CalendarServices services;
-  services.product_dir = std::filesystem::current_path();
+  services.store = &store;
+  services.product_dir = product_dir;
   services.prompter = &prompter;
   services.help = &help;
   services.colors = &colors;
@@ -78,34 +88,31 @@ int CTWCalendarApp::run(int argc, char** argv) {
     CColorConfigDlg dialog(settings);
     dialog.exec();
   };
-  // The window is wired up as soon as its store exists: a reminder due at
-  // start-up pops up from inside its construction, and a signal, a logout or
-  // another start must reach it then too.
-  bool finished = false;
-  services.store_ready = [&](CEventStore& store, CTWCalendarDlg& main) {
-    editor.bind(store, main, [&main] { main.check_saved(); });
-    QObject::connect(&instance, &SingleInstance::activation_requested, &main,
-                     &CTWCalendarDlg::activate_from_outside);
-    QObject::connect(&main, &QDialog::finished, &app, [&finished] {
-      finished = true;
-      QCoreApplication::quit();
-    });
-    QObject::connect(&quit_signals, &QuitSignals::received, &main, &QDialog::reject);
-    // Logout asks the program to end like Exit does.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, &QDialog::reject);
-  };
   services.due_check = [&editor] { editor.due_check(); };
 
-  auto dialog = std::make_unique<CTWCalendarDlg>(std::move(services));
-  if (quit_signals.arrived()) QTimer::singleShot(0, dialog.get(), &QDialog::reject);
-  // Ended already, from inside a start-up pop-up: a quit before the main
-  // loop runs would be lost.
-  if (!finished) {
-    dialog->show();
-    app.exec();
-  }
+  // The window loads the year shown and takes the drop file; nothing in it
+  // opens a dialog or ends the program before the event loop runs.
+  main = std::make_unique<CTWCalendarDlg>(std::move(services));
+  QObject::connect(&editor, &CEventDetailEditor::applied, main.get(), [&main] {
+    main->refresh();
+    main->check_saved();
+  });
+  QObject::connect(main.get(), &QDialog::finished, &editor, &CEventDetailEditor::end);
+  QObject::connect(main.get(), &QDialog::finished, &app, &QCoreApplication::quit);
+  QObject::connect(&instance, &SingleInstance::activation_requested, main.get(),
+                   &CTWCalendarDlg::activate_from_outside);
+  QObject::connect(&quit_signals, &QuitSignals::received, main.get(), &QDialog::reject);
+  // Logout asks the program to end like Exit does.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, main.get(), &QDialog::reject);
+
+  // A signal that came during the start ends it before anything pops up; a
+  // reminder due at start-up pops up over the shown window.
+  if (quit_signals.arrived()) QTimer::singleShot(0, main.get(), &QDialog::reject);
+  QTimer::singleShot(0, main.get(), &CTWCalendarDlg::check_due);
+  main->show();
+  app.exec();
   // The window's destruction saves the shown year and removes the icon.
-  dialog.reset();
+  main.reset();
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// The About box (resource 100): the program icon, its name and version, OK.
+// The About box: the program icon, its name and version, OK.
 #pragma once
 
 #include <QDialog>

@@ -27,21 +27,6 @@
 namespace twcal {
 namespace {
 
-// Control ids of resource 102, used as object names.
-constexpr int kFirstCellId = 1000;
-constexpr int kFirstHeaderId = 1058;
-constexpr int kMonthListId = 1044;
-constexpr int kYearListId = 1045;
-constexpr int kTodayLabelId = 1114;
-constexpr int kEventsCaptionId = 1116;
-constexpr int kDayListId = 1104;
-constexpr int kEditId = 1056;
-constexpr int kAddId = 1099;
-constexpr int kDeleteId = 1100;
-constexpr int kGoToTodayId = 1117;
-constexpr int kConfigureId = 1066;
-constexpr int kExitId = 1;
-
 constexpr const char* kWeekdayHeaders[] = {"SUN", "MON", "TUES", "WED", "THUR", "FRI", "SAT"};
 constexpr int kTimeColumnWidth = 62;
 constexpr int kSubjectColumnWidth = 171;
@@ -65,7 +50,7 @@ QPushButton* push_button(const char* text, int id, QWidget* parent) {
 }  // namespace
 
 CTWCalendarDlg::CTWCalendarDlg(CalendarServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)) {
+    : QDialog(parent), services_(std::move(services)), store_(services_.store) {
   setObjectName(QStringLiteral("102"));
   setWindowTitle(qt_text(kWindowTitle));
   messages_ = std::make_unique<dialogs::Messages>(*services_.prompter, std::string(kAppName));
@@ -83,10 +68,10 @@ CTWCalendarDlg::~CTWCalendarDlg() { shut_down(); }
 
 void CTWCalendarDlg::build_controls() {
   month_list_ = new QComboBox(this);
-  month_list_->setObjectName(id_name(kMonthListId));
+  month_list_->setObjectName(id_name(main_id::kMonthList));
   for (auto name : kMonthNames) month_list_->addItem(qt_text(name));
   year_list_ = new QComboBox(this);
-  year_list_->setObjectName(id_name(kYearListId));
+  year_list_->setObjectName(id_name(main_id::kYearList));
   for (int year = kFirstYear; year <= kLastYear; ++year) year_list_->addItem(QString::number(year));
   // Only the user's choices count: the lists also follow the view when it
   // moves to another month by itself.
@@ -99,7 +84,7 @@ void CTWCalendarDlg::build_controls() {
   grid->setSpacing(1);
   for (int c = 0; c < kGridColumns; ++c) {
     auto* header = new CFlatColorButton(QString::fromLatin1(kWeekdayHeaders[c]), this);
-    header->setObjectName(id_name(kFirstHeaderId + c));
+    header->setObjectName(id_name(main_id::kFirstHeader + c));
     header->setFocusPolicy(Qt::NoFocus);
     header->setMinimumSize(40, 22);
     headers_[c] = header;
@@ -107,7 +92,7 @@ void CTWCalendarDlg::build_controls() {
   }
   for (int i = 0; i < kGridCells; ++i) {
     auto* cell = new CFlatColorButton(this);
-    cell->setObjectName(id_name(kFirstCellId + i));
+    cell->setObjectName(id_name(main_id::kFirstCell + i));
     cell->setMinimumSize(40, 30);
     cells_[i] = cell;
     grid->addWidget(cell, 1 + i / kGridColumns, i % kGridColumns);
@@ -123,12 +108,12 @@ void CTWCalendarDlg::build_controls() {
   lists->addWidget(year_list_);
 
   events_caption_ = new QLabel(this);
-  events_caption_->setObjectName(id_name(kEventsCaptionId));
+  events_caption_->setObjectName(id_name(main_id::kEventsCaption));
   day_list_ = new QTreeWidget(this);
-  day_list_->setObjectName(id_name(kDayListId));
-  auto* edit = push_button("&Edit", kEditId, this);
-  auto* add = push_button("&Add", kAddId, this);
-  auto* remove = push_button("&Delete", kDeleteId, this);
+  day_list_->setObjectName(id_name(main_id::kDayList));
+  auto* edit = push_button("&Edit", main_id::kEdit, this);
+  auto* add = push_button("&Add", main_id::kAdd, this);
+  auto* remove = push_button("&Delete", main_id::kDelete, this);
   connect(edit, &QPushButton::clicked, this, &CTWCalendarDlg::on_edit);
   connect(add, &QPushButton::clicked, this, &CTWCalendarDlg::on_add);
   connect(remove, &QPushButton::clicked, this, &CTWCalendarDlg::on_delete);
@@ -143,10 +128,10 @@ void CTWCalendarDlg::build_controls() {
   group_layout->addLayout(edit_row);
 
   today_label_ = new QLabel(qt_text(kTodayLabelTemplate), this);
-  today_label_->setObjectName(id_name(kTodayLabelId));
-  auto* today = push_button("Go to Today", kGoToTodayId, this);
-  auto* configure = push_button("&Configure", kConfigureId, this);
-  exit_button_ = push_button("E&xit", kExitId, this);
+  today_label_->setObjectName(id_name(main_id::kTodayLabel));
+  auto* today = push_button("Go to Today", main_id::kGoToToday, this);
+  auto* configure = push_button("&Configure", main_id::kConfigure, this);
+  exit_button_ = push_button("E&xit", main_id::kExit, this);
   exit_button_->setDefault(true);
   connect(today, &QPushButton::clicked, this, &CTWCalendarDlg::on_go_to_today);
   connect(configure, &QPushButton::clicked, this, &CTWCalendarDlg::on_configure);
@@ -173,11 +158,6 @@ void CTWCalendarDlg::initialise() {
   // windows are then out of reach, so it iconifies instead (minimize()).
   tray_->model().start();
   // The About entry lives in the context menu (contextMenuEvent).
-
-  store_ = std::make_unique<CEventStore>(StoreSetup{services_.product_dir, services_.clock, [this] {
-                                                      if (view_) view_->refresh();
-                                                    }});
-  if (services_.store_ready) services_.store_ready(*store_, *this);
 
   setWindowIcon(program_icon());
 
@@ -207,15 +187,12 @@ void CTWCalendarDlg::initialise() {
   store_->import_drop_file();
   view_->refresh();
   check_saved();
-  if (services_.due_check) services_.due_check();
   update_today_label();
 
   due_timer_ = new QTimer(this);
   import_timer_ = new QTimer(this);
   today_timer_ = new QTimer(this);
-  connect(due_timer_, &QTimer::timeout, this, [this] {
-    if (services_.due_check) services_.due_check();
-  });
+  connect(due_timer_, &QTimer::timeout, this, &CTWCalendarDlg::check_due);
   connect(import_timer_, &QTimer::timeout, this, &CTWCalendarDlg::on_import_tick);
   connect(today_timer_, &QTimer::timeout, this, &CTWCalendarDlg::update_today_label);
   due_timer_->start(services_.periods.due_check_ms);
@@ -283,6 +260,14 @@ void CTWCalendarDlg::on_configure() {
   paint_headers();
 }
 
+void CTWCalendarDlg::refresh() {
+  if (view_) view_->refresh();
+}
+
+void CTWCalendarDlg::check_due() {
+  if (services_.due_check && !shut_down_) services_.due_check();
+}
+
 void CTWCalendarDlg::on_import_tick() {
   // The store refreshes the view when the import took something.
   store_->import_drop_file();
@@ -296,7 +281,7 @@ void CTWCalendarDlg::update_today_label() {
 // After each operation on the store: tell the user when its year files
 // could not be written or read.
 void CTWCalendarDlg::check_saved() {
-  if (!store_ || shut_down_) return;
+  if (shut_down_) return;
   if (const auto message = store_notice_.check(store_->status())) messages_->tell(*message);
 }
 
@@ -419,9 +404,14 @@ void CTWCalendarDlg::shut_down() {
   shut_down_ = true;
   for (QTimer* timer : {due_timer_, import_timer_, today_timer_})
     if (timer) timer->stop();
-  if (store_) {
+  {
     StoreGuard guard(store_->lock());
-    store_->save();
+    // What cannot be saved now is lost with the program: one more try, then
+    // the user hears of it, even when the trouble was reported before.
+    StoreStatus saved = store_->save();
+    if (saved.problem == StoreProblem::failed_save) saved = store_->save();
+    if (saved.problem == StoreProblem::failed_save)
+      messages_->tell(StoreProblemNotice::message(saved));
   }
   tray_->model().remove_icon();
 }

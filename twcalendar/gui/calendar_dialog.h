@@ -1,4 +1,4 @@
-// The calendar's main window (resource 102, "Tarnwell Calendar"): a month
+// The calendar's main window ("Tarnwell Calendar"): a month
 // grid, the selected day's events, and the buttons that act on them. The
 // behaviour lives in CCalendarView; this class builds the controls, feeds
 // them user input and draws the view after each change.
@@ -32,16 +32,36 @@ class CSystemTray;
 class CTWCalendarDlg;
 class HelpOpener;
 
+// The window's control ids; the widgets carry them as object names.
+namespace main_id {
+inline constexpr int kExit = 1;
+inline constexpr int kFirstCell = 1000;  // the 42 day cells, row by row
+inline constexpr int kMonthList = 1044;
+inline constexpr int kYearList = 1045;
+inline constexpr int kEdit = 1056;
+inline constexpr int kFirstHeader = 1058;  // the weekday headers, Sunday first
+inline constexpr int kConfigure = 1066;
+inline constexpr int kAdd = 1099;
+inline constexpr int kDelete = 1100;
+inline constexpr int kDayList = 1104;
+inline constexpr int kTodayLabel = 1114;
+inline constexpr int kEventsCaption = 1116;
+inline constexpr int kGoToToday = 1117;
+}  // namespace main_id
+
+// How often the window's periodic work runs.
 struct TimerPeriods {
-  int due_check_ms = 60000;   // timer 1
-  int drop_import_ms = 5000;  // timer 2
-  int today_label_ms = 3500;  // timer 4
+  int due_check_ms = 60000;   // reminders that have fallen due
+  int drop_import_ms = 5000;  // records waiting in the drop file
+  int today_label_ms = 3500;  // the date and time shown as today
 };
 
-// What the window gets from outside: the desktop's services, and the seams
-// where the event dialog, the reminder watcher and the colour dialog plug in.
+// What the window gets from outside: the event store it shows, the desktop's
+// services, and the seams where the event dialog, the reminder watcher and
+// the colour dialog plug in. Everything here outlives the window.
 struct CalendarServices {
-  std::filesystem::path product_dir;
+  CEventStore* store = nullptr;
+  std::filesystem::path product_dir;  // where the help file lies
   Clock clock = local_now;
   dialogs::Prompter* prompter = nullptr;
   HelpOpener* help = nullptr;
@@ -52,10 +72,6 @@ struct CalendarServices {
   // its context menu.
   TrayDesktop* tray_desktop = nullptr;
   std::function<void()> due_check;
-  // Once the store exists, before anything uses it: the event dialogs apply
-  // their results to it, and a reminder due at start-up may pop up (and the
-  // program be asked to end) before the constructor returns.
-  std::function<void(CEventStore&, CTWCalendarDlg&)> store_ready;
   std::function<void()> run_color_dialog;
   TimerPeriods periods;
 };
@@ -71,7 +87,7 @@ class CTWCalendarDlg : public QDialog {
   // asked for it).
   void activate_from_outside();
 
-  CEventStore* store() { return store_.get(); }
+  CEventStore* store() { return store_; }
   CCalendarView* view() { return view_ ? &*view_ : nullptr; }
   CSystemTray& tray() { return *tray_; }
 
@@ -80,6 +96,11 @@ class CTWCalendarDlg : public QDialog {
   void check_saved();
 
  public slots:
+  // Draws the store's current state (after an import or an edit).
+  void refresh();
+  // Opens the reminders that have fallen due. The first check is posted by
+  // whoever starts the window, so that it runs once the event loop does.
+  void check_due();
   void on_add();
   void on_edit();
   void on_delete();
@@ -114,7 +135,7 @@ class CTWCalendarDlg : public QDialog {
 
   CalendarServices services_;
   std::unique_ptr<dialogs::Messages> messages_;
-  std::unique_ptr<CEventStore> store_;
+  CEventStore* store_;
   std::optional<CCalendarView> view_;
   StoreProblemNotice store_notice_;
   bool shut_down_ = false;

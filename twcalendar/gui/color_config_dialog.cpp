@@ -18,12 +18,6 @@ namespace twcal {
 
 namespace {
 
-constexpr int kTemplateId = 135;
-constexpr int kBoundaryId = 1110;
-constexpr int kSwitchId = 1111;
-constexpr int kPresetsId = 1075;
-constexpr int kSaveId = 1;
-constexpr int kCancelId = 2;
 constexpr char kTitle[] = "TWCalendar - Color Configuration";
 constexpr char kCollapsedText[] = "Advanced  >>";
 constexpr char kExpandedText[] = "Advanced  <<";
@@ -45,8 +39,8 @@ W* place(W* widget, int id, const QRect& where) {
 }  // namespace
 
 CColorConfigDlg::CColorConfigDlg(SettingsStore& store)
-    : CExpandingDialog(kTemplateId, nullptr, kBoundaryId, kSwitchId, kCollapsedText, kExpandedText,
-                       true),
+    : CExpandingDialog(colors_id::kTemplate, nullptr, colors_id::kBoundary, colors_id::kSwitch,
+                       kCollapsedText, kExpandedText, true),
       store_(store) {
   setWindowTitle(kTitle);
   build_controls();
@@ -58,7 +52,8 @@ void CColorConfigDlg::build_controls() {
   const dialogs::DialogUnits u(font());
   // The boundary comes first so that every control of the short form lies on
   // it; it is hidden at the first collapse.
-  auto* boundary = place(new QFrame(this), kBoundaryId, u.rect(0, 0, kWidth, kShortHeight));
+  auto* boundary =
+      place(new QFrame(this), colors_id::kBoundary, u.rect(0, 0, kWidth, kShortHeight));
   boundary->setFrameShape(QFrame::Box);
 
   place(new QGroupBox("Appearance", this), 0, u.rect(7, 4, 150, 74));
@@ -75,7 +70,7 @@ void CColorConfigDlg::build_controls() {
   }
 
   place(new QLabel("Preset Color Settings", this), 0, u.rect(7, 82, 150, 8));
-  presets_ = place(new QComboBox(this), kPresetsId, u.rect(7, 92, 150, 13));
+  presets_ = place(new QComboBox(this), colors_id::kPresets, u.rect(7, 92, 150, 13));
   presets_->setEditable(true);
   presets_->setInsertPolicy(QComboBox::NoInsert);
   presets_->setCompleter(nullptr);
@@ -85,13 +80,14 @@ void CColorConfigDlg::build_controls() {
   // otherwise pick the entry whose text was typed.
   presets_->lineEdit()->installEventFilter(this);
 
-  save_button_ = place(new QPushButton("Save", this), kSaveId, u.rect(166, 8, 57, 14));
+  save_button_ = place(new QPushButton("Save", this), colors_id::kSave, u.rect(166, 8, 57, 14));
   save_button_->setDefault(true);
-  auto* cancel = place(new QPushButton("Cancel", this), kCancelId, u.rect(166, 26, 57, 14));
+  auto* cancel =
+      place(new QPushButton("Cancel", this), colors_id::kCancel, u.rect(166, 26, 57, 14));
   connect(save_button_, &QPushButton::clicked, this, &CColorConfigDlg::save);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  place(new QPushButton(kCollapsedText, this), kSwitchId, u.rect(166, 91, 57, 14))->hide();
+  place(new QPushButton(kCollapsedText, this), colors_id::kSwitch, u.rect(166, 91, 57, 14))->hide();
 }
 
 void CColorConfigDlg::build_lower_panel() {

@@ -1,4 +1,4 @@
-// The colour dialog (resource 135): previews the six preset schemes on a
+// The colour dialog: previews the six preset schemes on a
 // small sample grid and saves the chosen one to the settings store. It stays
 // in its short form: the lower panel of single-colour controls is never
 // reachable, because its switch button is hidden.
@@ -17,6 +17,17 @@ class QPushButton;
 namespace twcal {
 
 class CFlatColorButton;
+
+// The dialog's control ids; the widgets carry them as object names. The
+// samples have theirs beside the colour schemes (kFirstSampleDay, ...).
+namespace colors_id {
+inline constexpr int kSave = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kTemplate = 135;
+inline constexpr int kPresets = 1075;
+inline constexpr int kBoundary = 1110;
+inline constexpr int kSwitch = 1111;
+}  // namespace colors_id
 
 class CColorConfigDlg : public dialogs::CExpandingDialog {
   Q_OBJECT

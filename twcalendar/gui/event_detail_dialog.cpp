@@ -20,20 +20,6 @@
 namespace twcal {
 namespace {
 
-// Control ids of resource 134, used as object names.
-constexpr int kSubjectId = 1071;
-constexpr int kKindId = 1072;
-constexpr int kStartDateId = 1067;
-constexpr int kStartTimeId = 1068;
-constexpr int kEndDateId = 1073;
-constexpr int kEndTimeId = 1074;
-constexpr int kReminderId = 1055;
-constexpr int kNotesId = 1076;
-constexpr int kRecordId = 1107;
-constexpr int kSaveId = 1;
-constexpr int kCancelId = 2;
-constexpr int kDeleteId = 1077;
-
 // The nominal 262 by 215 dialog units at the usual 8-point font.
 constexpr int kNominalWidth = 393;
 constexpr int kNominalHeight = 350;
@@ -66,8 +52,8 @@ CEventDetailDlg::CEventDetailDlg(const std::string& record, bool existing, bool 
 }
 
 void CEventDetailDlg::build_controls() {
-  subject_ = with_id(new QLineEdit(this), kSubjectId);
-  kind_ = with_id(new QLineEdit(this), kKindId);
+  subject_ = with_id(new QLineEdit(this), detail_id::kSubject);
+  kind_ = with_id(new QLineEdit(this), detail_id::kKind);
   kind_->setEnabled(false);
   kind_->hide();
   auto* kind_label = new QLabel(QStringLiteral("   Type:"), this);
@@ -87,25 +73,25 @@ void CEventDetailDlg::build_controls() {
     picker->setDisplayFormat(QStringLiteral("h:mm AP"));  // to the minute
     return picker;
   };
-  start_date_ = date_picker(kStartDateId);
-  start_time_ = time_picker(kStartTimeId);
-  end_date_ = date_picker(kEndDateId);
-  end_time_ = time_picker(kEndTimeId);
+  start_date_ = date_picker(detail_id::kStartDate);
+  start_time_ = time_picker(detail_id::kStartTime);
+  end_date_ = date_picker(detail_id::kEndDate);
+  end_time_ = time_picker(detail_id::kEndTime);
 
-  reminder_ = with_id(new QComboBox(this), kReminderId);
+  reminder_ = with_id(new QComboBox(this), detail_id::kReminder);
   reminder_->setEditable(true);
   reminder_->setInsertPolicy(QComboBox::NoInsert);
   for (const LeadTime& lead : kLeadTimes) reminder_->addItem(qt_text(lead.label));
 
-  notes_ = with_id(new QPlainTextEdit(this), kNotesId);
+  notes_ = with_id(new QPlainTextEdit(this), detail_id::kNotes);
   notes_->setTabChangesFocus(true);
-  opened_record_ = with_id(new QLineEdit(this), kRecordId);
+  opened_record_ = with_id(new QLineEdit(this), detail_id::kRecord);
   opened_record_->hide();
 
-  save_ = with_id(new QPushButton(this), kSaveId);
+  save_ = with_id(new QPushButton(this), detail_id::kSave);
   save_->setDefault(true);
-  cancel_ = with_id(new QPushButton(this), kCancelId);
-  delete_ = with_id(new QPushButton(qt_text(kDeleteCaption), this), kDeleteId);
+  cancel_ = with_id(new QPushButton(this), detail_id::kCancel);
+  delete_ = with_id(new QPushButton(qt_text(kDeleteCaption), this), detail_id::kDelete);
   // A button must not take Enter from the notes box; only the default
   // button answers Enter elsewhere.
   for (auto* button : {save_, cancel_, delete_}) button->setAutoDefault(false);

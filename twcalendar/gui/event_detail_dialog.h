@@ -1,4 +1,4 @@
-// The event detail dialog (resource 134): one event as editable fields, used
+// The event detail dialog: one event as editable fields, used
 // for Add, for Edit and as the reminder pop-up. The rules live in
 // CEventDetail; this class builds the controls and feeds them to it.
 #pragma once
@@ -18,6 +18,22 @@ class QPushButton;
 class QTimeEdit;
 
 namespace twcal {
+
+// The dialog's control ids; the widgets carry them as object names.
+namespace detail_id {
+inline constexpr int kSave = 1;    // Save; Update in a reminder pop-up
+inline constexpr int kCancel = 2;  // Cancel; Snooze in a reminder pop-up
+inline constexpr int kReminder = 1055;
+inline constexpr int kStartDate = 1067;
+inline constexpr int kStartTime = 1068;
+inline constexpr int kSubject = 1071;
+inline constexpr int kKind = 1072;
+inline constexpr int kEndDate = 1073;
+inline constexpr int kEndTime = 1074;
+inline constexpr int kNotes = 1076;
+inline constexpr int kDelete = 1077;
+inline constexpr int kRecord = 1107;
+}  // namespace detail_id
 
 class CEventDetailDlg : public QDialog {
   Q_OBJECT

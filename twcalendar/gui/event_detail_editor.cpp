@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include "twcalendar/gui/event_detail_dialog.h"
 #include "twcalendar/model/due_check.h"
@@ -9,23 +10,13 @@
 
 namespace twcal {
 
-CEventDetailEditor::CEventDetailEditor(dialogs::Prompter& prompter, Clock clock)
-    : messages_(prompter, std::string(kAppName)), clock_(std::move(clock)) {}
+CEventDetailEditor::CEventDetailEditor(dialogs::Prompter& prompter, Clock clock, CEventStore& store)
+    : messages_(prompter, std::string(kAppName)), clock_(std::move(clock)), store_(store) {}
 
-void CEventDetailEditor::bind(CEventStore& store, QDialog& main, std::function<void()> applied) {
-  store_ = &store;
-  main_ = &main;
-  applied_ = std::move(applied);
-  ended_ = false;
-  // The program ends with the main window: dialogs still open are closed
-  // and their modal loops left without applying anything. (Before the main
-  // loop runs, from a pop-up at start-up, quitting the application would not
-  // end them.)
-  QObject::connect(&main, &QDialog::finished, &main, [this] {
-    ended_ = true;
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<CEventDetailDlg*>(window)) dialog->reject();
-  });
+void CEventDetailEditor::end() {
+  ended_ = true;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<CEventDetailDlg*>(window)) dialog->reject();
 }
 
 CEventDetailDlg* CEventDetailEditor::find_open(const std::string& record, const DateTime& now) {
@@ -41,17 +32,17 @@ CEventDetailDlg* CEventDetailEditor::find_open(const std::string& record, const 
 
 std::optional<EditResult> CEventDetailEditor::run(const std::string& record, bool existing,
                                                   bool reminder_mode) {
-  if (!live()) return std::nullopt;
-  QPointer<CEventDetailDlg> dialog =
-      new CEventDetailDlg(record, existing, reminder_mode, clock_, messages_, main_);
+  if (ended_) return std::nullopt;
+  QPointer<CEventDetailDlg> dialog = new CEventDetailDlg(record, existing, reminder_mode, clock_,
+                                                         messages_, QApplication::activeWindow());
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);
   dialog->exec();
-  // The main window (and with it this dialog) may be gone, or the program
-  // ending, by the time the modal loop returns.
+  // The window it opened over (and with it this dialog) may be gone, or the
+  // program ending, by the time the modal loop returns.
   if (!dialog) return std::nullopt;
   std::optional<EditResult> result = dialog->edit_result();
   delete dialog.data();
-  if (!live()) return std::nullopt;
+  if (ended_) return std::nullopt;
   return result;
 }
 
@@ -60,7 +51,7 @@ std::optional<EditResult> CEventDetailEditor::open_new(const std::string& record
 }
 
 void CEventDetailEditor::open_event(const std::string& record, bool reminder_mode) {
-  if (!live()) return;
+  if (ended_) return;
   if (CEventDetailDlg* open = find_open(record, clock_())) {
     open->show();
     open->raise();
@@ -69,18 +60,18 @@ void CEventDetailEditor::open_event(const std::string& record, bool reminder_mod
     return;
   }
   const std::optional<EditResult> result = run(record, true, reminder_mode);
-  if (!result || !live()) return;
+  if (!result || ended_) return;
   EditOutcome outcome;
   {
-    StoreGuard guard(store_->lock());
-    outcome = store_->apply_edit(*result);
+    StoreGuard guard(store_.lock());
+    outcome = store_.apply_edit(*result);
   }
   if (!outcome.message.empty()) messages_.tell(outcome.message);
-  if (applied_ && live()) applied_();
+  if (!ended_) emit applied();
 }
 
 void CEventDetailEditor::due_check() {
-  if (live()) run_due_check(*store_, *this, clock_());
+  if (!ended_) run_due_check(store_, *this, clock_());
 }
 
 }  // namespace twcal

@@ -1,4 +1,4 @@
-// The calendar's own icon (resource 128), in the sizes the window manager asks for.
+// The calendar's own icon, in the sizes the window manager asks for.
 #pragma once
 
 #include <QIcon>

@@ -129,8 +129,8 @@ std::string CEventDetail::build_record(const Input& input) const {
     notes += input.notes[i];
   }
   if (notes.empty() || notes.back() != '\n') notes += '\n';
-  return format_record(
-      {input.start, opened_.kind, input.subject, input.end, lead_of(input), notes});
+  return dialogs::build_record({stamp_fields(input.start), opened_.kind, input.subject,
+                                stamp_fields(input.end), lead_of(input), notes});
 }
 
 void CEventDetail::fill_old(EditResult& result) const {

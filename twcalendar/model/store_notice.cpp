@@ -7,15 +7,20 @@ namespace twcal {
 std::optional<std::string> StoreProblemNotice::check(const StoreStatus& status) {
   if (status.problem == told_) return std::nullopt;
   told_ = status.problem;
+  if (status.ok()) return std::nullopt;
+  return message(status);
+}
+
+std::string StoreProblemNotice::message(const StoreStatus& status) {
   switch (status.problem) {
     case StoreProblem::none:
-      return std::nullopt;
+      return {};
     case StoreProblem::failed_save:
       return std::string(kSaveFailedPrefix) + status.path.string() + ".";
     case StoreProblem::unreadable_year:
       return std::string(kReadFailedPrefix) + status.path.string() + ".";
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace twcal

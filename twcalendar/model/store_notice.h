@@ -15,6 +15,8 @@ class StoreProblemNotice {
  public:
   // The message to show now for the store's status after an operation.
   std::optional<std::string> check(const StoreStatus& status);
+  // The message for a problem, whether told before or not; empty for none.
+  static std::string message(const StoreStatus& status);
 
  private:
   StoreProblem told_ = StoreProblem::none;

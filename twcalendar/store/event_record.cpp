@@ -1,6 +1,5 @@
 #include "twcalendar/store/event_record.h"
 
-#include "dialogs/record_text.h"
 #include "platform/ascii.h"
 
 namespace twcal {
@@ -60,22 +59,6 @@ std::string event_of(std::string_view twin) {
   const auto start = add_minutes(*reminder, lead_minutes(twin));
   if (!start) return {};
   return with_first_line(twin, *start, kKindEvent);
-}
-
-std::string format_record(const RecordFields& f) {
-  using dialogs::RecordField;
-  std::string record = format_stamp(f.start);
-  record += ' ';
-  record += f.kind;
-  record += '\n';
-  record += dialogs::record_safe_text(f.subject, RecordField::subject);
-  record += '\n';
-  record += format_stamp(f.end);
-  record += ' ';
-  record += std::to_string(f.lead_minutes);
-  record += '\n';
-  record += dialogs::record_safe_text(f.notes, RecordField::notes);
-  return record;
 }
 
 }  // namespace twcal

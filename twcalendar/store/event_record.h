@@ -1,11 +1,7 @@
-// One event record: the text of one calendar entry or of its reminder twin.
+// One event record: the text of one calendar entry or of its reminder twin
+// (its lines: dialogs/record_text.h).
 //
-//   line 1  start stamp, blank, kind word ("EVENT" or "REMINDER")
-//   line 2  subject
-//   line 3  end stamp, blank, lead time in minutes ("0": no reminder)
-//   line 4  and on: notes
-//
-// Lines end in a single LF. The functions here take a record without the
+// The functions here take a record without the
 // "~" that separates it from its neighbours in a store.
 #pragma once
 
@@ -13,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/record_text.h"
 #include "twcalendar/store/stamp.h"
 
 namespace twcal {
 
-inline constexpr std::string_view kKindEvent = "EVENT";
-inline constexpr std::string_view kKindReminder = "REMINDER";
+using dialogs::kKindEvent;
+using dialogs::kKindReminder;
 // Only the first letter of the kind word is ever looked at.
 inline constexpr std::size_t kKindLetterOffset = 13;
 inline constexpr char kEventLetter = 'E';
@@ -41,17 +38,5 @@ std::string with_first_line(std::string_view record, const DateTime& when, std::
 std::string twin_of(std::string_view record);
 // The event a twin was derived from; empty when the twin cannot be read.
 std::string event_of(std::string_view twin);
-
-struct RecordFields {
-  DateTime start;
-  std::string_view kind;
-  std::string_view subject;
-  DateTime end;
-  long long lead_minutes = 0;
-  std::string_view notes;
-};
-// The record for `fields`; subject and notes are made safe for a record.
-// The notes are written as given: a final LF is the caller's choice.
-std::string format_record(const RecordFields& fields);
 
 }  // namespace twcal

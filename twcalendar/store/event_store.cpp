@@ -1,8 +1,12 @@
 #include "twcalendar/store/event_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "dialogs/drop_file.h"
 #include "platform/file_io.h"
@@ -26,6 +30,7 @@ class CEventStore::Batch {
   ~Batch() { hand_back(); }
 
   bool insert(std::string_view record) {
+    indexes_.clear();
     YearStore* store = store_for(record);
     if (!store) return false;
     if (!store->readable()) {
@@ -37,15 +42,59 @@ class CEventStore::Batch {
     return true;
   }
 
+  // Inserts many records at once, each year's in one merge; for each
+  // record whether it went in.
+  std::vector<bool> insert_all(std::vector<std::string> records) {
+    indexes_.clear();
+    std::vector<bool> placed(records.size(), false);
+    struct Group {
+      std::vector<std::string> records;
+      std::vector<std::size_t> positions;
+    };
+    std::map<YearStore*, Group> groups;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      YearStore* store = store_for(records[i]);
+      if (!store) continue;
+      if (!store->readable()) {
+        if (unreadable_.ok()) unreadable_ = unreadable(*store);
+        continue;
+      }
+      Group& group = groups[store];
+      group.records.push_back(std::move(records[i]));
+      group.positions.push_back(i);
+    }
+    for (auto& [store, group] : groups) {
+      const std::vector<bool> in = insert_records(store->text, group.records, owner_.setup_.work);
+      for (std::size_t j = 0; j < in.size(); ++j) {
+        if (!in[j]) continue;
+        placed[group.positions[j]] = true;
+        store->unsaved = true;
+      }
+    }
+    return placed;
+  }
+
   bool contains(std::string_view record) {
     YearStore* store = store_for(record);
     return store && contains_record(store->text, record);
+  }
+
+  // contains() for many look-ups: each year's records are indexed once, until
+  // the next insert.
+  bool holds(std::string_view record) {
+    YearStore* store = store_for(record);
+    if (!store) return false;
+    auto [index, fresh] = indexes_.try_emplace(store);
+    if (fresh)
+      for_each_record(store->text, [&](std::string_view held) { index->second.insert(held); });
+    return index->second.contains(record.substr(1));
   }
 
   // Removing and replacing act on the store of the record's own year, as
   // inserting does: a twin whose reminder falls in the year before its event
   // lives in that year's store, and must go or change with the event.
   std::size_t remove(std::string_view record) {
+    indexes_.clear();
     std::size_t removed = 0;
     for (YearStore* store : stores_to_change(record)) {
       const std::size_t n = remove_records(store->text, record);
@@ -56,6 +105,7 @@ class CEventStore::Batch {
   }
 
   std::size_t replace(std::string_view old_record, std::string_view new_record) {
+    indexes_.clear();
     std::size_t replaced = 0;
     for (YearStore* store : stores_to_change(old_record)) {
       const std::size_t n = replace_records(store->text, old_record, new_record);
@@ -67,14 +117,19 @@ class CEventStore::Batch {
 
   // Saves every store with unsaved changes and sets the owner's status.
   StoreStatus commit() {
+    indexes_.clear();  // the stores may move, and a save may read them again
     StoreStatus failed;
     auto save = [&](YearStore& store) {
       if (!store.unsaved) return;
-      if (const int error = write_file_atomically(store.path, year_file_from_store(store.text))) {
+      int error = catch_up(store);
+      if (error == 0) error = write_file_atomically(store.path, year_file_from_store(store.text));
+      if (error != 0) {
         if (failed.ok()) failed = {StoreProblem::failed_save, store.path, error};
         return;
       }
       store.unsaved = false;
+      store.base = store.text;
+      store.seen = identify(store.path);
     };
     for (auto& [year, store] : others_) save(store);
     hand_back();
@@ -121,6 +176,7 @@ class CEventStore::Batch {
 
   CEventStore& owner_;
   std::map<int, YearStore> others_;
+  std::map<YearStore*, std::unordered_set<std::string_view>> indexes_;
   StoreStatus unreadable_;  // the first year met that could not be read
 };
 
@@ -143,7 +199,47 @@ CEventStore::YearStore CEventStore::read_year(int year) const {
     store.text = year_store_from_file({});
     if (!file.missing()) store.read_error = file.error;
   }
+  store.base = store.text;
+  store.seen = identify(store.path);
   return store;
+}
+
+CEventStore::FileIdentity CEventStore::identify(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+int CEventStore::catch_up(YearStore& store) {
+  const FileIdentity now = identify(store.path);
+  // A file that is gone was lost, not emptied by a calendar (which writes an
+  // empty year as an empty file): this store's text is all there is.
+  if (now == store.seen || !now.exists) return 0;
+  const platform::FileContent file = platform::read_file(store.path);
+  if (!file.read()) return file.missing() ? 0 : file.error;
+  std::string merged = year_store_from_file(file.bytes);
+
+  // This store's own changes since it read the file: what it holds more
+  // than then, and what it has lost, counted copy by copy.
+  std::unordered_map<std::string_view, long long> change;
+  for_each_record(store.text, [&](std::string_view record) { ++change[record]; });
+  for_each_record(store.base, [&](std::string_view record) { --change[record]; });
+  std::vector<std::string> added;
+  for_each_record(store.text, [&](std::string_view record) {
+    long long& n = change[record];
+    if (n <= 0) return;
+    added.push_back(kRecordSeparator + std::string(record));
+    --n;
+  });
+  for (const auto& [record, n] : change)
+    if (n < 0) remove_records(merged, kRecordSeparator + std::string(record));
+  insert_records(merged, added);
+  store.text = std::move(merged);
+  store.base = year_store_from_file(file.bytes);
+  store.seen = now;
+  return 0;
 }
 
 CEventStore::YearStore CEventStore::take_year(int year) {
@@ -247,18 +343,25 @@ bool CEventStore::import_drop_file() {
 }
 
 bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inserted) {
-  // Held until the records are saved: a second importer waits for it and
-  // then finds the file gone.
-  dialogs::ClaimedDropFile claimed(setup_.product_dir / kTakenDropFilePath, setup_.drop_lock_wait);
+  // Held until the claimed file holds only what is still to be saved: a
+  // second importer waits for it and then finds the file gone or replaced.
+  const auto path = setup_.product_dir / kTakenDropFilePath;
+  dialogs::ClaimedDropFile claimed(path, setup_.drop_lock_wait);
   if (claimed.state() == dialogs::ClaimedDropFile::State::missing) return true;
   if (claimed.state() != dialogs::ClaimedDropFile::State::open) return false;
 
+  // One dropped record with its twin, and the years they went into.
+  struct Dropped {
+    std::string_view text;  // as the claimed file holds it
+    std::vector<std::string> entries;
+    std::vector<int> years;
+    bool placed = true;  // false: its year could not be read; it waits
+  };
+  std::vector<Dropped> dropped_records;
+  std::vector<std::string> to_insert;
+  std::vector<std::size_t> inserted_for;  // the dropped record of each of them
   std::string text = claimed.text();
   text += kRecordSeparator;
-  auto take = [&](std::string_view record) {
-    if (recovering && batch.contains(record)) return;
-    inserted = batch.insert(record) || inserted;
-  };
   for_each_record(text, [&](std::string_view dropped) {
     if (dropped.empty()) return;
     // Records the calendar writes end in LF, and a year file gives every
@@ -266,13 +369,48 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
     // its twin would differ once read back, and lose track of each other.
     std::string record(dropped);
     if (record.back() != '\n') record += '\n';
-    take(kRecordSeparator + record);
+    const auto stamp = record_stamp(record);
+    if (!stamp) return;  // not a record: nothing to wait for
+    Dropped d{dropped, {kRecordSeparator + record}, {stamp->year}};
     const std::string twin = twin_of(record);
-    if (!twin.empty()) take(kRecordSeparator + twin);
+    if (!twin.empty()) {
+      d.entries.push_back(kRecordSeparator + twin);
+      d.years.push_back(record_stamp(twin)->year);
+    }
+    for (const std::string& entry : d.entries) {
+      // A record this calendar took before is never taken again, even when
+      // the user has removed or changed it since; one left behind by an
+      // earlier run is skipped when its year holds it already.
+      if (taken_.contains(entry) || (recovering && batch.holds(entry))) continue;
+      to_insert.push_back(entry);
+      inserted_for.push_back(dropped_records.size());
+    }
+    dropped_records.push_back(std::move(d));
   });
-  // A record aimed at a year that could not be read, or not saved, stays in
-  // the claimed file for the next import.
-  return batch.commit().ok() && claimed.remove();
+  const std::vector<bool> placed = batch.insert_all(std::move(to_insert));
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i])
+      inserted = true;
+    else
+      dropped_records[inserted_for[i]].placed = false;
+  }
+  batch.commit();
+
+  // Only the records not yet saved in their year stay in the claimed file,
+  // and only they are remembered as taken.
+  std::string waiting;
+  taken_.clear();
+  for (const Dropped& d : dropped_records) {
+    const bool saved = d.placed && std::all_of(d.years.begin(), d.years.end(),
+                                               [this](int year) { return year_saved(year); });
+    if (saved) continue;
+    waiting += kRecordSeparator;
+    waiting += d.text;
+    if (d.placed) taken_.insert(d.entries.begin(), d.entries.end());
+  }
+  if (waiting.empty()) return claimed.remove();
+  if (waiting != claimed.text()) write_file_atomically(path, waiting);
+  return false;
 }
 
 std::vector<std::string> CEventStore::due_twins(int year) const {

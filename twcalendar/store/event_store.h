@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "twcalendar/store/stamp.h"
 #include "twcalendar/store/store_lock.h"
 #include "twcalendar/store/store_status.h"
+#include "twcalendar/store/year_store.h"
 
 namespace twcal {
 
@@ -36,6 +38,7 @@ struct StoreSetup {
   // How long an import waits for a writer (or another calendar) to let go of
   // the drop file it claimed; after that it tries again at its next run.
   std::chrono::milliseconds drop_lock_wait{3000};
+  StoreWork* work = nullptr;  // counts the steps of bulk inserts, for tests and benchmarks
 };
 
 // For each day of a month (index day - 1), its events, each followed by "~".
@@ -74,9 +77,10 @@ class CEventStore {
   // Replaces every copy of a record, in place, in the store of its own year.
   std::size_t replace(std::string_view old_record, std::string_view new_record);
   // Takes the records waiting in the drop file, with their twins; true when
-  // anything was inserted. A claimed drop file is deleted only once all its
-  // records are saved; until then it is kept and tried again by the next
-  // import, which skips the records that made it into their year.
+  // anything was inserted. A claimed drop file is deleted once all its
+  // records are saved; until then it keeps only the records not yet saved,
+  // and the next import tries those again. A record once taken is never
+  // taken again, so what the user removes or changes meanwhile stays so.
   bool import_drop_file();
   EditOutcome apply_edit(const EditResult& edit);
 
@@ -105,10 +109,19 @@ class CEventStore {
   StoreLock& lock() { return lock_; }
 
  private:
+  // What a year file was when the store last read or wrote it.
+  struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modified_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
   struct YearStore {
     int year = 0;
     std::filesystem::path path;
     std::string text;
+    std::string base;  // the text as its file held it then
+    FileIdentity seen;
     bool unsaved = false;
     int read_error = 0;  // why an existing file could not be read; 0 when it was
     bool readable() const { return read_error == 0; }
@@ -116,6 +129,12 @@ class CEventStore {
   class Batch;
 
   YearStore read_year(int year) const;
+  static FileIdentity identify(const std::filesystem::path& path);
+  // Before a year is written: when its file changed on disk since the store
+  // read it (another calendar saved it), reads it again and carries this
+  // store's own changes over onto it, so that neither side's are lost.
+  // Returns 0, or the error of reading it again.
+  static int catch_up(YearStore& store);
   // The store of `year` as the calendar knows it: kept in memory when its
   // last save failed, else read from its file.
   YearStore take_year(int year);
@@ -130,6 +149,8 @@ class CEventStore {
   StoreSetup setup_;
   YearStore current_;
   std::map<int, YearStore> unsaved_;  // other years whose last save failed
+  // The entries taken from the claimed file that wait there to be saved.
+  std::set<std::string, std::less<>> taken_;
   StoreStatus status_;
   StoreLock lock_;
 };

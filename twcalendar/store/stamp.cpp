@@ -1,16 +1,14 @@
 #include "twcalendar/store/stamp.h"
 
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 
+#include "dialogs/record_text.h"
 #include "platform/ascii.h"
 
 namespace twcal {
 namespace {
 
 constexpr long long kMinutesPerDay = 24 * 60;
-constexpr char kStampFormat[] = "%d%02d%02d%02d%02d";
 
 int two_digits(std::string_view text, std::size_t at) {
   return (text[at] - '0') * 10 + (text[at + 1] - '0');
@@ -55,11 +53,7 @@ std::optional<DateTime> add_minutes(const DateTime& t, long long minutes) {
   return moved;
 }
 
-std::string format_stamp(const DateTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, kStampFormat, t.year, t.month, t.day, t.hour, t.minute);
-  return text;
-}
+std::string format_stamp(const DateTime& t) { return dialogs::format_stamp(stamp_fields(t)); }
 
 std::optional<DateTime> parse_stamp(std::string_view text) {
   if (text.size() < kStampLength) return std::nullopt;
@@ -71,11 +65,13 @@ std::optional<DateTime> parse_stamp(std::string_view text) {
   return t;
 }
 
+dialogs::StampFields stamp_fields(const DateTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute};
+}
+
 DateTime local_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+  const dialogs::StampFields t = dialogs::local_now().minute;
+  return {t.year, t.month, t.day, t.hour, t.minute};
 }
 
 }  // namespace twcal

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/record_text.h"
+
 namespace twcal {
 
 struct DateTime {
@@ -38,6 +40,9 @@ std::string format_stamp(const DateTime& time);
 // The first twelve characters of `text` as a stamp; empty when they are not
 // twelve digits forming a valid date-time.
 std::optional<DateTime> parse_stamp(std::string_view text);
+
+// The time as the record writers of both programs take it.
+dialogs::StampFields stamp_fields(const DateTime& time);
 
 // The current local time from the C library, seconds dropped.
 DateTime local_now();

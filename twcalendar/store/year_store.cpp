@@ -43,7 +43,82 @@ std::size_t scan_start(std::string_view store, const DateTime& when) {
   return same_month == std::string_view::npos ? 0 : same_month;
 }
 
+void count(StoreWork* work, std::size_t steps = 1) {
+  if (work) work->steps += steps;
+}
+
+// True when the records with readable stamps stand in stamp order, as every
+// store the calendar writes has them.
+bool in_stamp_order(std::string_view store, StoreWork* work) {
+  std::string_view last;
+  for (std::size_t at = store.find(kRecordSeparator); at != std::string_view::npos;
+       at = store.find(kRecordSeparator, at + 1)) {
+    count(work);
+    const std::string_view stamp = stamp_after(store, at);
+    if (stamp.empty()) continue;
+    if (stamp < last) return false;
+    last = stamp;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<bool> insert_records(std::string& store, const std::vector<std::string>& records,
+                                 StoreWork* work) {
+  std::vector<bool> placed(records.size(), false);
+  std::vector<std::size_t> order;
+  order.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    count(work);
+    const std::string& r = records[i];
+    if (dialogs::is_single_record(r) && record_stamp(std::string_view(r).substr(1))) {
+      order.push_back(i);
+      placed[i] = true;
+    }
+  }
+  if (store.empty() || store.back() != kRecordSeparator) store += kRecordSeparator;
+  if (!in_stamp_order(store, work)) {
+    // A store edited out of order by hand: one at a time, as ever.
+    for (const std::size_t i : order) insert_record(store, records[i]);
+    return placed;
+  }
+
+  // Each record goes in front of the first record whose stamp is not
+  // smaller than its own, so of new records with equal stamps the later
+  // one comes first, and all of them before the old ones.
+  auto stamp_of = [&](std::size_t i) {
+    return std::string_view(records[i]).substr(1, kStampLength);
+  };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    count(work);
+    const auto sa = stamp_of(a), sb = stamp_of(b);
+    return sa != sb ? sa < sb : a > b;
+  });
+
+  std::size_t bytes = store.size();
+  for (const std::size_t i : order) bytes += records[i].size();
+  std::string merged;
+  merged.reserve(bytes);
+  auto next = order.begin();
+  // Everything before the first separator, then record by record; a record
+  // whose stamp cannot be read is passed over, as by insert_record().
+  std::size_t at = store.find(kRecordSeparator);
+  merged.append(store, 0, at);
+  while (at + 1 < store.size()) {
+    count(work);
+    const std::size_t end = store.find(kRecordSeparator, at + 1);
+    const std::string_view existing = stamp_after(store, at);
+    for (; !existing.empty() && next != order.end() && stamp_of(*next) <= existing; ++next)
+      merged += records[*next];
+    merged.append(store, at, end - at);
+    at = end;
+  }
+  for (; next != order.end(); ++next) merged += records[*next];
+  merged += kRecordSeparator;
+  store = std::move(merged);
+  return placed;
+}
 
 bool insert_record(std::string& store, std::string_view record) {
   if (!dialogs::is_single_record(record)) return false;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/record_text.h"
 
@@ -37,6 +38,20 @@ void for_each_record(std::string_view store, Visit visit) {
 // Records whose stamp cannot be read are passed over. Returns false, leaving
 // the store unchanged, when `record` is not one record with a valid stamp.
 bool insert_record(std::string& store, std::string_view record);
+
+// What the store's operations walked through: records visited, stamps
+// compared. Benchmarks and tests read it; the calendar leaves it unset.
+struct StoreWork {
+  std::size_t steps = 0;
+};
+
+// Puts every entry of `records` ("~" + record each) into the store as
+// insert_record() would, one after the other, in about N log N steps for N
+// records in all: the new records are sorted once and merged into the store
+// in one pass. Entries that are not one record with a valid stamp are left
+// out; the result tells for each entry whether it went in.
+std::vector<bool> insert_records(std::string& store, const std::vector<std::string>& records,
+                                 StoreWork* work = nullptr);
 
 // Cuts every whole-record copy of `record` ("~" + record) out of the store;
 // returns how many. A record that merely begins with the same text is kept.

@@ -68,17 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EventOf, UnreadableTwinGivesNothing) { EXPECT_EQ(twcal::event_of("garbage"), ""); }
 
-TEST(FormatRecord, WritesTheLinesAndKeepsSeparatorsOutOfUserText) {
-  const std::string record = twcal::format_record({.start = {2006, 4, 15, 9, 0},
-                                                   .kind = twcal::kKindEvent,
-                                                   .subject = "Call ~Jo\n",
-                                                   .end = {2006, 4, 15, 10, 0},
-                                                   .lead_minutes = 1440,
-                                                   .notes = "a~b\n"});
-  EXPECT_EQ(record, "200604150900 EVENT\nCall -Jo \n200604151000 1440\na-b\n");
-  EXPECT_EQ(twcal::lead_minutes(record), 1440);
-}
-
 TEST(LeadTimes, IndexOfMinutes) {
   EXPECT_EQ(twcal::lead_time_index(0), 0u);
   EXPECT_EQ(twcal::lead_time_index(40320), 13u);

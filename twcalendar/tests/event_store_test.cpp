@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "store_fixture.h"
@@ -79,6 +80,37 @@ TEST_F(StoreTest, ImportTakesEveryRecordOnceAndEmptiesTheDropFile) {
   testsupport::write_file(drop_path(), "~~");
   EXPECT_FALSE(store->import_drop_file());
   EXPECT_EQ(store->text(), store_of({twcal::twin_of(with_reminder), with_reminder, without}));
+}
+
+// A large drop costs about N log N steps, not N times the year: the dropped
+// records are sorted once and merged into their year in one pass.
+TEST_F(StoreTest, LargeImportIsMergedInOnce) {
+  constexpr int kExisting = 1000;
+  constexpr int kDropped = 4000;
+  auto stamp_at = [](int minute_of_year) {
+    return twcal::format_stamp(*twcal::add_minutes({2006, 1, 1, 0, 0}, minute_of_year));
+  };
+  std::vector<std::string> existing;
+  for (int i = 0; i < kExisting; ++i) existing.push_back(event(stamp_at(i * 500), "Old", 0));
+  write_year(2006, existing);
+  std::string drop;
+  for (int i = kDropped; i > 0; --i) drop += "~" + event(stamp_at(i * 127), "New", 0);
+  testsupport::write_file(drop_path(), drop);
+
+  twcal::StoreWork work;
+  auto store = std::make_unique<twcal::CEventStore>(
+      twcal::StoreSetup{dir_.path(), [this] { return now_; }, {}, drop_lock_wait_, &work});
+  ASSERT_TRUE(store->import_drop_file());
+
+  const double n = kExisting + kDropped;
+  EXPECT_LT(static_cast<double>(work.steps), 3 * n * std::log2(n));
+  const std::string saved = saved_year(2006);
+  EXPECT_EQ(count_of(saved, "\nNew\n"), static_cast<std::size_t>(kDropped));
+  std::string last;
+  twcal::for_each_record(saved, [&](std::string_view record) {
+    EXPECT_LE(last, record.substr(0, 12));
+    last = std::string(record.substr(0, 12));
+  });
 }
 
 TEST_F(StoreTest, ImportWithoutTmpDirectoryCreatesNothing) {

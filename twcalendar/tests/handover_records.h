@@ -19,12 +19,12 @@ inline std::string handover_record(int i) {
   const twcal::DateTime end = *twcal::add_minutes(start, 60);
   const auto& lead = twcal::kLeadTimes[static_cast<std::size_t>(i) % twcal::kLeadTimes.size()];
   const std::string subject = "Client " + std::to_string(i);
-  return twcal::format_record({.start = start,
-                               .kind = twcal::kKindEvent,
-                               .subject = subject,
-                               .end = end,
-                               .lead_minutes = lead.minutes,
-                               .notes = "Bring forms\n\nContact Information:\nJo Doe"});
+  return dialogs::build_record({.start = twcal::stamp_fields(start),
+                                .kind = twcal::kKindEvent,
+                                .subject = subject,
+                                .end = twcal::stamp_fields(end),
+                                .lead_minutes = lead.minutes,
+                                .notes = "Bring forms\n\nContact Information:\nJo Doe"});
 }
 
 }  // namespace storetest

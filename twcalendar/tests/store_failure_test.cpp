@@ -262,6 +262,82 @@ TEST_P(FailedSave, IsReportedKeptAndRetried) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailedSave, testing::ValuesIn(failed_save_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A dropped pair where one record's year cannot be read: the other one is
+// taken and saved, and what the user then does to it sticks while its twin
+// in the drop waits for its year.
+TEST_F(StoreTest, RemovedOrEditedDroppedRecordIsNotTakenAgain) {
+  const std::string waiting = event("200701101000", "Waits", 0);
+  const std::string moved = event("200612251400", "Dropped", 60);
+  const std::vector<std::pair<const char*, std::function<void(CEventStore&)>>> user_acts = {
+      {"delete", [](CEventStore& store) { store.apply_edit(delete_edit(kDropped)); }},
+      {"move the start",
+       [&](CEventStore& store) {
+         store.apply_edit(save_edit(kDropped, moved, true, true, false));
+       }},
+  };
+  for (const auto& [name, act] : user_acts) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_ / "utils/twcalendar");
+    write_year(2006, {});
+    fs::create_directory(year_path(2007));  // a year file that cannot be read
+    testsupport::write_file(drop_path(), "~" + kDropped + "~" + waiting);
+    auto store = open_store();
+    ASSERT_TRUE(store->import_drop_file());
+    // Only the record still to be saved stays in the claimed file.
+    EXPECT_EQ(testsupport::read_text(taken_path()), "~" + waiting);
+
+    act(*store);
+    const std::string after_act = saved_year(2006);
+    for (int tick = 0; tick < 2; ++tick) store->import_drop_file();
+    EXPECT_EQ(saved_year(2006), after_act);
+    EXPECT_EQ(count_of(saved_year(2006), "\nDropped\n"), name == std::string("delete") ? 0u : 2u);
+
+    // Once its year can be read, the waiting record arrives, once.
+    fs::remove(year_path(2007));
+    store->import_drop_file();
+    EXPECT_FALSE(fs::exists(taken_path()));
+    EXPECT_EQ(saved_year(2007), store_of({waiting}));
+    EXPECT_EQ(saved_year(2006), after_act);
+  }
+}
+
+// Another calendar saved the year after this one read it: this one's save
+// reads the file again and carries its own change over, so both survive.
+TEST_F(StoreTest, YearChangedOnDiskIsReadAgainBeforeItIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> theirs;  // what the other calendar saved
+    std::function<void(CEventStore&)> ours;
+    std::vector<std::string> expected;
+  };
+  const std::string twin = twcal::twin_of(kE);
+  const std::vector<Case> cases = {
+      {"both add",
+       {twin, kE, kX},
+       [](CEventStore& s) { s.insert("~" + kNew); },
+       {twin, kE, kX, kNew}},
+      {"they add, we delete",
+       {twin, kE, kX},
+       [](CEventStore& s) { s.apply_edit(delete_edit(kE)); },
+       {kX}},
+      {"they delete, we add", {}, [](CEventStore& s) { s.insert("~" + kNew); }, {kNew}},
+      {"nothing of ours: the exit save",
+       {twin, kE, kX},
+       [](CEventStore& s) { s.save(); },
+       {twin, kE, kX}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_year(2006, {twin, kE});
+    auto store = open_store();
+    write_year(2006, c.theirs);
+    c.ours(*store);
+    EXPECT_TRUE(store->status().ok());
+    EXPECT_EQ(saved_year(2006), store_of(c.expected));
+    EXPECT_EQ(store->text(), store_of(c.expected));
+  }
+}
+
 TEST_F(StoreTest, WriterThatNeverLetsGoDoesNotStopTheImport) {
   drop_lock_wait_ = std::chrono::milliseconds(50);
   auto store = open_store();

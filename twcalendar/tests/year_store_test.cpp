@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,43 @@ TEST(ForEachRecord, VisitsTheTextBetweenSeparators) {
   std::vector<std::string> seen;
   twcal::for_each_record("junk~one~~two~", [&](std::string_view r) { seen.emplace_back(r); });
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "", "two"}));
+}
+
+// Many records at once give the store that inserting them one by one gives,
+// on random stores and records: equal stamps, damaged records, records of
+// other years, and text that is no record.
+TEST(InsertRecords, MatchesInsertingOneAtATime) {
+  std::mt19937 random(2006);
+  auto record = [&](int i) {
+    const int day = 1 + static_cast<int>(random() % 3);
+    const int hour = static_cast<int>(random() % 3) * 5;
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "200612%02d%02d00", day, hour);
+    switch (random() % 12) {
+      case 0:
+        return kDamaged;
+      case 1:
+        return std::string("~not a record");
+      case 2:
+        return std::string("~one~two");
+      default:
+        return "~" + std::string(stamp) + " EVENT\nS" + std::to_string(i) + "\n" + stamp + " 0\n";
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string store = "~";
+    for (int i = 0, n = static_cast<int>(random() % 6); i < n; ++i)
+      twcal::insert_record(store, record(-i));
+    std::vector<std::string> records;
+    for (int i = 0, n = static_cast<int>(random() % 8); i < n; ++i) records.push_back(record(i));
+
+    std::string one_by_one = store;
+    std::vector<bool> expected;
+    for (const auto& r : records) expected.push_back(twcal::insert_record(one_by_one, r));
+    std::string at_once = store;
+    EXPECT_EQ(twcal::insert_records(at_once, records), expected);
+    ASSERT_EQ(at_once, one_by_one) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -77,7 +77,11 @@ int shot(int argc, char** argv, const std::filesystem::path& dir, int day, const
   SettingsColors colors(settings);
   NoEditor editor;
   NoHelp help;
+  StoreSetup setup;
+  setup.product_dir = dir;
+  CEventStore store(std::move(setup));
   CalendarServices services;
+  services.store = &store;
   services.product_dir = dir;
   services.prompter = &prompter;
   services.colors = &colors;

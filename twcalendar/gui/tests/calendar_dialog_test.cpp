@@ -36,21 +36,29 @@ TEST_F(DialogTest, ControlsCaptionsAndStartUpOrder) {
   EXPECT_EQ(dialog_->windowTitle(), "Tarnwell Calendar");
   EXPECT_FALSE(dialog_->windowIcon().isNull());
 
-  const std::pair<int, const char*> captions[] = {
-      {1058, "SUN"},  {1059, "MON"},     {1060, "TUES"},        {1061, "WED"},
-      {1062, "THUR"}, {1063, "FRI"},     {1064, "SAT"},         {1056, "&Edit"},
-      {1099, "&Add"}, {1100, "&Delete"}, {1117, "Go to Today"}, {1066, "&Configure"},
-      {1, "E&xit"}};
+  const std::pair<int, const char*> captions[] = {{main_id::kFirstHeader, "SUN"},
+                                                  {main_id::kFirstHeader + 1, "MON"},
+                                                  {main_id::kFirstHeader + 2, "TUES"},
+                                                  {main_id::kFirstHeader + 3, "WED"},
+                                                  {main_id::kFirstHeader + 4, "THUR"},
+                                                  {main_id::kFirstHeader + 5, "FRI"},
+                                                  {main_id::kFirstHeader + 6, "SAT"},
+                                                  {main_id::kEdit, "&Edit"},
+                                                  {main_id::kAdd, "&Add"},
+                                                  {main_id::kDelete, "&Delete"},
+                                                  {main_id::kGoToToday, "Go to Today"},
+                                                  {main_id::kConfigure, "&Configure"},
+                                                  {main_id::kExit, "E&xit"}};
   for (const auto& [id, caption] : captions) {
     auto* w = control<QWidget>(id);
     ASSERT_NE(w, nullptr) << id;
     EXPECT_EQ(text_of(w), caption) << id;
   }
-  EXPECT_TRUE(control<QPushButton>(1)->isDefault());
+  EXPECT_TRUE(control<QPushButton>(main_id::kExit)->isDefault());
   for (int i = 0; i < 42; ++i) ASSERT_NE(cell(i), nullptr) << i;
 
-  auto* months = control<QComboBox>(1044);
-  auto* years = control<QComboBox>(1045);
+  auto* months = control<QComboBox>(main_id::kMonthList);
+  auto* years = control<QComboBox>(main_id::kYearList);
   ASSERT_EQ(months->count(), 12);
   EXPECT_EQ(months->itemText(0), "January");
   EXPECT_EQ(months->itemText(11), "December");
@@ -72,8 +80,9 @@ TEST_F(DialogTest, ControlsCaptionsAndStartUpOrder) {
   EXPECT_EQ(list->topLevelItem(0)->text(0), "9:00 a.m.");
   EXPECT_TRUE(list->hasFocus());
 
-  EXPECT_EQ(text_of(control<QWidget>(1116)), " Events for December 25, 2006");
-  EXPECT_EQ(text_of(control<QWidget>(1114)), "Today:  December 25, 2006 - 12:00 PM");
+  EXPECT_EQ(text_of(control<QWidget>(main_id::kEventsCaption)), " Events for December 25, 2006");
+  EXPECT_EQ(text_of(control<QWidget>(main_id::kTodayLabel)),
+            "Today:  December 25, 2006 - 12:00 PM");
   const int selected = 1 + 25 + 4;  // December 2006 starts on a Friday: lead 5
   EXPECT_EQ(cell(selected - 1)->text(), "25");
   EXPECT_EQ(cell(selected - 1)->background_inactive(), QColor(6, 125, 193));
@@ -95,7 +104,7 @@ TEST_F(DialogTest, EditOpensEachSelectedRecordEvenWhenTheListIsRefilled) {
     dialog_->store()->apply_edit(viewtest::rename(record, "edited " + record.substr(19, 6)));
   };
   select_rows({0, 1});
-  click(1056);
+  click(main_id::kEdit);
   EXPECT_EQ(editor_.opened, (std::vector<std::string>{second, first}));
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"edited second", "edited first"}));
 }
@@ -104,8 +113,8 @@ TEST_F(DialogTest, EmptySelectionsAndDeleteConfirmations) {
   write_year(2006, {event("200612250900", "keep", 0), event("200612251000", "drop", 0)});
   open_dialog();
   day_list()->clearSelection();
-  click(1056);
-  click(1100);
+  click(main_id::kEdit);
+  click(main_id::kDelete);
   ASSERT_EQ(prompter_.shown.size(), 2u);
   EXPECT_EQ(prompter_.shown[0].text, "No Events were selected.");
   EXPECT_EQ(prompter_.shown[0].caption, "TWCalendar");
@@ -113,10 +122,10 @@ TEST_F(DialogTest, EmptySelectionsAndDeleteConfirmations) {
 
   prompter_.answers = {PromptAnswer::no, PromptAnswer::yes};
   select_rows({1});
-  click(1100);
+  click(main_id::kDelete);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"keep", "drop"}));
   select_rows({1});
-  click(1100);
+  click(main_id::kDelete);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"keep"}));
   EXPECT_EQ(prompter_.shown.back().text, "Are you sure you want to delete?");
   EXPECT_EQ(prompter_.shown.back().icon, dialogs::PromptIcon::stop);
@@ -126,12 +135,12 @@ TEST_F(DialogTest, EmptySelectionsAndDeleteConfirmations) {
 TEST_F(DialogTest, YearListAndGoToTodayAcrossAYear) {
   write_year(2006, {event("200612250900", "Dentist", 0)});
   open_dialog();
-  auto* years = control<QComboBox>(1045);
+  auto* years = control<QComboBox>(main_id::kYearList);
   years->setCurrentIndex(7);
   emit years->activated(7);  // as when the user picks 2007
   EXPECT_EQ(dialog_->store()->year(), 2007);
   EXPECT_TRUE(listed_subjects().empty());
-  click(1117);
+  click(main_id::kGoToToday);
   EXPECT_EQ(dialog_->store()->year(), 2006);
   EXPECT_EQ(years->currentIndex(), 6);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Dentist"}));
@@ -144,16 +153,16 @@ TEST_F(DialogTest, GreyDayOfTheNextMonthSwitchesTheShownYear) {
   ASSERT_EQ(cell(38)->text(), "3");
   QTest::mouseClick(cell(38), Qt::LeftButton);
   EXPECT_EQ(dialog_->store()->year(), 2007);
-  EXPECT_EQ(control<QComboBox>(1044)->currentIndex(), 0);
+  EXPECT_EQ(control<QComboBox>(main_id::kMonthList)->currentIndex(), 0);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Early"}));
-  EXPECT_EQ(text_of(control<QWidget>(1116)), " Events for January 3, 2007");
+  EXPECT_EQ(text_of(control<QWidget>(main_id::kEventsCaption)), " Events for January 3, 2007");
 }
 
 // Each way out ends with the shown year written, the icon removed, and the
 // dialog finished.
 TEST_F(DialogTest, EveryExitPathSavesTheShownYear) {
   const std::vector<std::pair<const char*, std::function<void()>>> exits = {
-      {"Exit", [this] { click(1); }},
+      {"Exit", [this] { click(main_id::kExit); }},
       {"Escape", [this] { QTest::keyClick(dialog_.get(), Qt::Key_Escape); }},
       {"Enter", [this] { QTest::keyClick(day_list(), Qt::Key_Return); }},
       {"close box", [this] { dialog_->close(); }},
@@ -179,12 +188,13 @@ TEST_F(DialogTest, ConfigureReadsTheColoursAgain) {
   EXPECT_EQ(colors_.reads, 1);
   colors_.colors.event_day_inactive = {250, 131, 66};
   colors_.colors.title_background = {1, 2, 3};
-  click(1066);
+  click(main_id::kConfigure);
   EXPECT_EQ(colors_.reads, 2);
   EXPECT_EQ(steps_.back(), "colour dialog");
   EXPECT_EQ(cell(30)->text(), "26");
   EXPECT_EQ(cell(30)->background_inactive(), QColor(250, 131, 66));
-  EXPECT_EQ(control<CFlatColorButton>(1058)->background_inactive(), QColor(1, 2, 3));
+  EXPECT_EQ(control<CFlatColorButton>(main_id::kFirstHeader)->background_inactive(),
+            QColor(1, 2, 3));
   EXPECT_EQ(cell(29)->background_inactive(), QColor(6, 125, 193));  // still selected
 }
 
@@ -206,7 +216,10 @@ TEST_F(DialogTest, TimersImportTheDropFileAndKeepTheLabelFresh) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return listed_subjects().size() == 1; }, 5000));
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Dropped"}));
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return text_of(control<QWidget>(1114)) == "Today:  December 25, 2006 - 12:07 PM"; },
+      [&] {
+        return text_of(control<QWidget>(main_id::kTodayLabel)) ==
+               "Today:  December 25, 2006 - 12:07 PM";
+      },
       5000));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return std::count(steps_.begin(), steps_.end(), "due check") > 2; }, 5000));
@@ -229,6 +242,32 @@ TEST_F(DialogTest, UnwritableYearFileIsReportedOnceNotOnEveryTick) {
   EXPECT_EQ(prompter_.shown.size(), 1u);
 }
 
+// Exit after a failed save: the save is tried again, and what still cannot
+// be saved is reported before the program ends, even when the same trouble
+// was reported already.
+TEST_F(DialogTest, ExitAfterAFailedSaveSaysSo) {
+  open_dialog();
+  std::filesystem::remove_all(dir_ / "utils");  // fails for root too
+  dialog_->store()->insert("~" + event("200612251500", "Kept", 0));
+  dialog_->check_saved();
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+
+  dialog_->accept();
+  const std::string failed =
+      "Calendar entries could not be saved to " + year_path(2006).string() + ".";
+  ASSERT_EQ(prompter_.shown.size(), 2u);
+  EXPECT_EQ(prompter_.shown[1].text, failed);
+
+  // Once it can be written again, the exit save takes everything along.
+  prompter_.shown.clear();
+  open_dialog();
+  std::filesystem::create_directories(dir_ / "utils/twcalendar");
+  dialog_->store()->insert("~" + event("200612251600", "Saved", 0));
+  dialog_->accept();
+  EXPECT_TRUE(prompter_.shown.empty());
+  EXPECT_EQ(storetest::count_of(saved_year(2006), "\nSaved\n"), 1u);
+}
+
 TEST_F(DialogTest, UnreadableYearIsReportedAndShownEmpty) {
   std::filesystem::create_directories(year_path(2006));  // there, but no file to read
   open_dialog();
@@ -246,7 +285,7 @@ TEST_F(DialogTest, DeleteTakesTheTwinFromTheYearBefore) {
   open_dialog();
   ASSERT_EQ(listed_subjects(), (std::vector<std::string>{"New year call"}));
   prompter_.answers = {PromptAnswer::yes};
-  click(1100);
+  click(main_id::kDelete);
   EXPECT_TRUE(listed_subjects().empty());
   EXPECT_EQ(saved_year(2007), storetest::store_of({}));
   EXPECT_EQ(saved_year(2006), storetest::store_of({}));

@@ -13,6 +13,7 @@
 
 #include "dialogs/widgets/dialog_units.h"
 #include "twcalendar/gui/flat_color_button.h"
+#include "twcalendar/gui/qt_text.h"
 #include "twcalendar/gui/tests/dialog_fixture.h"
 #include "twcalendar/model/color_schemes.h"
 #include "twcalendar/model/color_settings.h"
@@ -36,7 +37,7 @@ class ColorDialogTest : public testing::Test {
   W* control(int id) const {
     return dialog_->findChild<W*>(QString::number(id));
   }
-  QComboBox* presets() const { return control<QComboBox>(1075); }
+  QComboBox* presets() const { return control<QComboBox>(colors_id::kPresets); }
   void click(int id) const { QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton); }
   void store_user(std::string_view entries) {
     config_.write_user("[Colors]\n" + std::string(entries));
@@ -47,7 +48,10 @@ class ColorDialogTest : public testing::Test {
   }
   // The samples as painted against what the colours say for each.
   void expect_samples(const CalendarColors& colors) const {
-    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1078, 1079, 1080, 1081}) {
+    for (int id : {kFirstSampleDay, kFirstSampleDay + 1, kFirstSampleDay + 2, kFirstSampleDay + 3,
+                   kFirstSampleDay + 4, kFirstSampleDay + 5, kFirstSampleDay + 6,
+                   kFirstSampleDay + 7, kFirstSampleHeader, kFirstSampleHeader + 1,
+                   kFirstSampleHeader + 2, kFirstSampleHeader + 3}) {
       const auto* b = control<CFlatColorButton>(id);
       ASSERT_NE(b, nullptr) << id;
       const ButtonColors want = sample_colors(id, colors);
@@ -70,15 +74,18 @@ TEST_F(ColorDialogTest, NothingStoredShowsSchemeOneAndSaveWritesAll31) {
   EXPECT_EQ(presets()->currentText(), "Color Scheme 1");
   ASSERT_EQ(presets()->count(), 6);
   EXPECT_EQ(presets()->itemText(5), "Color Scheme 6");
-  const std::pair<int, const char*> captions[] = {{1078, "SUN"}, {1079, "MON"}, {1080, "TUES"},
-                                                  {1081, "WED"}, {1000, "1"},   {1003, "4"},
-                                                  {1007, "8"},   {1, "Save"},   {2, "Cancel"}};
+  const std::pair<int, const char*> captions[] = {
+      {kFirstSampleHeader, "SUN"},      {kFirstSampleHeader + 1, "MON"},
+      {kFirstSampleHeader + 2, "TUES"}, {kFirstSampleHeader + 3, "WED"},
+      {kFirstSampleDay, "1"},           {kFirstSampleDay + 3, "4"},
+      {kFirstSampleDay + 7, "8"},       {colors_id::kSave, "Save"},
+      {colors_id::kCancel, "Cancel"}};
   for (const auto& [id, caption] : captions)
     EXPECT_EQ(control<QAbstractButton>(id)->text(), caption) << id;
-  EXPECT_TRUE(control<QPushButton>(1)->isDefault());
+  EXPECT_TRUE(control<QPushButton>(colors_id::kSave)->isDefault());
   expect_samples(CalendarColors{});
 
-  click(1);
+  click(colors_id::kSave);
   EXPECT_EQ(dialog_->result(), QDialog::Accepted);
   EXPECT_FALSE(dialog_->isVisible());
   QSettings file(QString::fromStdString(config_.user_file().string()), QSettings::IniFormat);
@@ -104,7 +111,7 @@ TEST_F(ColorDialogTest, StoredSchemeNamesAndWhatSaveWritesBack) {
     open();
     EXPECT_EQ(presets()->currentIndex(), index) << name;
     expect_samples(CalendarColors{});  // the stored colours, not the entry's
-    click(1);
+    click(colors_id::kSave);
     EXPECT_EQ(stored("colorScheme"), name);
   }
 }
@@ -118,8 +125,8 @@ TEST_F(ColorDialogTest, DayTextActiveIsBlackInTheDialog) {
   CalendarColors shown;
   shown.event_day_inactive = {1, 2, 3};
   expect_samples(shown);
-  EXPECT_EQ(control<CFlatColorButton>(1002)->text_active(), QColor(0, 0, 0));
-  click(1);
+  EXPECT_EQ(control<CFlatColorButton>(kFirstSampleDay + 2)->text_active(), QColor(0, 0, 0));
+  click(colors_id::kSave);
   EXPECT_EQ(stored("colorDefaultActiveFGRed"), "0");
   EXPECT_EQ(stored("colorReminderInactiveBGGreen"), "2");
 }
@@ -162,7 +169,9 @@ TEST_F(ColorDialogTest, EveryWayOutButSaveLeavesTheFile) {
   store_user("colorScheme=Color Scheme 2\ncolorTitleBGRed=7\n");
   const std::string before = testsupport::read_text(config_.user_file());
   const std::function<void(CColorConfigDlg&)> ways[] = {
-      [](CColorConfigDlg& d) { QTest::mouseClick(d.findChild<QPushButton*>("2"), Qt::LeftButton); },
+      [](CColorConfigDlg& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(id_name(colors_id::kCancel)), Qt::LeftButton);
+      },
       [](CColorConfigDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
       [](CColorConfigDlg& d) { d.close(); },
   };
@@ -182,8 +191,8 @@ TEST_F(ColorDialogTest, OpensAndStaysInItsShortForm) {
   EXPECT_FALSE(dialog_->expanded());
   EXPECT_EQ(dialog_->size(), units.size(230, 109));
   EXPECT_EQ(dialog_->full_size(), units.size(230, 255));
-  EXPECT_FALSE(control<QWidget>(1110)->isVisible());
-  auto* advanced = control<QPushButton>(1111);
+  EXPECT_FALSE(control<QWidget>(colors_id::kBoundary)->isVisible());
+  auto* advanced = control<QPushButton>(colors_id::kSwitch);
   EXPECT_FALSE(advanced->isVisible());
   EXPECT_EQ(advanced->text(), "Advanced  >>");
   const QRect shown = dialog_->rect();
@@ -226,12 +235,12 @@ class ConfigureTest : public guitest::DialogTest {
 TEST_F(ConfigureTest, SchemeFourSavedRepaintsTheGridAtOnce) {
   write_year(2006, {storetest::event("200612200900", "Payroll", 0)});
   open_dialog(wired([](CColorConfigDlg& d) {
-    d.findChild<QComboBox*>("1075")->setCurrentIndex(3);
-    QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton);
+    d.findChild<QComboBox*>(id_name(colors_id::kPresets))->setCurrentIndex(3);
+    QTest::mouseClick(d.findChild<QPushButton*>(id_name(colors_id::kSave)), Qt::LeftButton);
   }));
   const int event_cell = 5 + 20 - 1;  // December 2006 starts on a Friday
   EXPECT_EQ(cell(event_cell)->background_inactive(), QColor(255, 255, 121));
-  click(1066);
+  click(main_id::kConfigure);
   EXPECT_EQ(cell(event_cell)->background_inactive(), QColor(240, 131, 66));
   QApplication::processEvents();
   const QImage picture = dialog_->grab().toImage();
@@ -245,7 +254,8 @@ TEST_F(ConfigureTest, StoredDayTextShowsOnTheGridButCancelKeepsIt) {
       "[Colors]\ncolorDefaultActiveFGRed=255\ncolorDefaultActiveFGGreen=0\n"
       "colorDefaultActiveFGBlue=0\n");
   open_dialog(wired([](CColorConfigDlg& d) {
-    EXPECT_EQ(d.findChild<CFlatColorButton*>("1001")->text_active(), QColor(0, 0, 0));
+    EXPECT_EQ(d.findChild<CFlatColorButton*>(id_name(kFirstSampleDay + 1))->text_active(),
+              QColor(0, 0, 0));
     d.reject();
   }));
   const int cell_of_the_10th = 5 + 10 - 1;
@@ -262,7 +272,7 @@ TEST_F(ConfigureTest, StoredDayTextShowsOnTheGridButCancelKeepsIt) {
       red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
     }
   EXPECT_TRUE(red);
-  click(1066);
+  click(main_id::kConfigure);
   EXPECT_EQ(cell(cell_of_the_10th)->text_active(), QColor(255, 0, 0));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -69,8 +70,17 @@ class DialogTest : public storetest::StoreTest {
   }
   ~DialogTest() override { twcal::CFlatColorButton::set_application_active_probe({}); }
 
+  // A fresh store on the scratch folder, as the program makes it before its
+  // window: imports redraw the window once it is there.
   twcal::CalendarServices services() {
+    dialog_.reset();
+    store_ =
+        std::make_unique<twcal::CEventStore>(twcal::StoreSetup{dir_.path(), [this] { return now_; },
+                                                               [this] {
+                                                                 if (dialog_) dialog_->refresh();
+                                                               }});
     twcal::CalendarServices s;
+    s.store = store_.get();
     s.product_dir = dir_.path();
     s.clock = [this] { return now_; };
     s.prompter = &prompter_;
@@ -83,19 +93,25 @@ class DialogTest : public storetest::StoreTest {
     return s;
   }
   void open_dialog() { open_dialog(services()); }
+  // Shown, with the first due check posted, as the program starts it.
   void open_dialog(twcal::CalendarServices s) {
     dialog_ = std::make_unique<twcal::CTWCalendarDlg>(std::move(s));
+    wire(*dialog_);
+    QTimer::singleShot(0, dialog_.get(), &twcal::CTWCalendarDlg::check_due);
     dialog_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
   }
+
+  // Connects what the program connects to a new window.
+  virtual void wire(twcal::CTWCalendarDlg&) {}
 
   template <class W>
   W* control(int id) const {
     return dialog_->findChild<W*>(QString::number(id));
   }
-  QTreeWidget* day_list() const { return control<QTreeWidget>(1104); }
+  QTreeWidget* day_list() const { return control<QTreeWidget>(twcal::main_id::kDayList); }
   twcal::CFlatColorButton* cell(int index) const {
-    return control<twcal::CFlatColorButton>(1000 + index);
+    return control<twcal::CFlatColorButton>(twcal::main_id::kFirstCell + index);
   }
   void click(int id) const { QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton); }
   void select_rows(std::initializer_list<int> rows) const {
@@ -115,6 +131,7 @@ class DialogTest : public storetest::StoreTest {
   SwitchableColors colors_;
   std::vector<std::string> steps_;
   StandInTray tray_{steps_};
+  std::unique_ptr<twcal::CEventStore> store_;
   std::unique_ptr<twcal::CTWCalendarDlg> dialog_;
 };
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "dialogs/testing/scripted_prompter.h"
+#include "twcalendar/gui/qt_text.h"
 #include "twcalendar/model/texts.h"
 #include "twcalendar/store/event_store.h"
 #include "twcalendar/store/year_file.h"
@@ -45,24 +46,24 @@ class DetailDialogTest : public testing::Test {
 TEST_F(DetailDialogTest, ControlsOfANewEventAndOfAReminder) {
   open(new_event_template(2006, 12, 25, now_), false, false);
   EXPECT_EQ(dialog_->windowTitle(), "TWCalendar - Event Detail");
-  EXPECT_EQ(control<QLineEdit>(1071)->text(), "");
-  EXPECT_EQ(control<QLineEdit>(1072)->text(), "EVENT");
-  EXPECT_FALSE(control<QLineEdit>(1072)->isEnabled());
-  EXPECT_EQ(control<QDateEdit>(1067)->date(), QDate(2006, 12, 25));
-  EXPECT_EQ(control<QTimeEdit>(1068)->time(), QTime(12, 0));
-  EXPECT_EQ(control<QTimeEdit>(1074)->time(), QTime(13, 0));
-  auto* reminder = control<QComboBox>(1055);
+  EXPECT_EQ(control<QLineEdit>(detail_id::kSubject)->text(), "");
+  EXPECT_EQ(control<QLineEdit>(detail_id::kKind)->text(), "EVENT");
+  EXPECT_FALSE(control<QLineEdit>(detail_id::kKind)->isEnabled());
+  EXPECT_EQ(control<QDateEdit>(detail_id::kStartDate)->date(), QDate(2006, 12, 25));
+  EXPECT_EQ(control<QTimeEdit>(detail_id::kStartTime)->time(), QTime(12, 0));
+  EXPECT_EQ(control<QTimeEdit>(detail_id::kEndTime)->time(), QTime(13, 0));
+  auto* reminder = control<QComboBox>(detail_id::kReminder);
   ASSERT_EQ(reminder->count(), 14);
   EXPECT_EQ(reminder->itemText(0), "  None");
   EXPECT_EQ(reminder->itemText(13), "  4 Weeks");
   EXPECT_EQ(reminder->currentIndex(), 0);
   EXPECT_TRUE(reminder->isEditable());
-  EXPECT_EQ(control<QPlainTextEdit>(1076)->toPlainText(), "Enter Notes\n");
-  EXPECT_EQ(button(1), "Save");
-  EXPECT_EQ(button(2), "Cancel");
-  EXPECT_EQ(button(1077), "Delete");
-  EXPECT_FALSE(control<QPushButton>(1077)->isEnabled());
-  EXPECT_TRUE(control<QPushButton>(1)->isDefault());
+  EXPECT_EQ(control<QPlainTextEdit>(detail_id::kNotes)->toPlainText(), "Enter Notes\n");
+  EXPECT_EQ(button(detail_id::kSave), "Save");
+  EXPECT_EQ(button(detail_id::kCancel), "Cancel");
+  EXPECT_EQ(button(detail_id::kDelete), "Delete");
+  EXPECT_FALSE(control<QPushButton>(detail_id::kDelete)->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(detail_id::kSave)->isDefault());
   for (const char* label : {"   SUBJECT", "Start Time:", "End Time:", "Reminder:", "Notes:"}) {
     bool found = false;
     for (auto* l : dialog_->findChildren<QLabel*>()) found |= l->text() == label;
@@ -71,21 +72,21 @@ TEST_F(DetailDialogTest, ControlsOfANewEventAndOfAReminder) {
 
   // Saving the template as it stands asks for a subject and stays open.
   dialog_->show();
-  QTest::mouseClick(control<QPushButton>(1), Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(detail_id::kSave), Qt::LeftButton);
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text, "Enter a Subject name");
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_FALSE(dialog_->edit_result());
 
   open(event("200612251405", "Dentist", 45), true, true);
-  EXPECT_EQ(button(1), "Update");
-  EXPECT_EQ(button(2), "Snooze");
-  EXPECT_TRUE(control<QPushButton>(1077)->isEnabled());
-  EXPECT_EQ(control<QComboBox>(1055)->currentIndex(), -1);  // 45 is not in the list
+  EXPECT_EQ(button(detail_id::kSave), "Update");
+  EXPECT_EQ(button(detail_id::kCancel), "Snooze");
+  EXPECT_TRUE(control<QPushButton>(detail_id::kDelete)->isEnabled());
+  EXPECT_EQ(control<QComboBox>(detail_id::kReminder)->currentIndex(), -1);  // 45 is not in the list
   dialog_->show();
   // The caption comes with the first show and stays.
   EXPECT_EQ(dialog_->windowTitle(), "   12/25/2006 2:05 PM - Dentist");
-  control<QLineEdit>(1071)->setText("Doctor");
+  control<QLineEdit>(detail_id::kSubject)->setText("Doctor");
   dialog_->hide();
   dialog_->show();
   EXPECT_EQ(dialog_->windowTitle(), "   12/25/2006 2:05 PM - Dentist");
@@ -95,14 +96,14 @@ TEST_F(DetailDialogTest, EditingThroughTheWidgets) {
   const std::string record = "200612281400 APPT\nDentist\n200612281500 45\nfirst\n";
   open(record, true, false);
   dialog_->show();
-  control<QTimeEdit>(1068)->setTime(QTime(9, 40));
-  EXPECT_EQ(control<QTimeEdit>(1074)->time(), QTime(9, 55));
-  control<QDateEdit>(1067)->setDate(QDate(2006, 12, 29));
-  EXPECT_EQ(control<QDateEdit>(1073)->date(), QDate(2006, 12, 29));
-  control<QPlainTextEdit>(1076)->setPlainText("one\ntwo\nthree");
+  control<QTimeEdit>(detail_id::kStartTime)->setTime(QTime(9, 40));
+  EXPECT_EQ(control<QTimeEdit>(detail_id::kEndTime)->time(), QTime(9, 55));
+  control<QDateEdit>(detail_id::kStartDate)->setDate(QDate(2006, 12, 29));
+  EXPECT_EQ(control<QDateEdit>(detail_id::kEndDate)->date(), QDate(2006, 12, 29));
+  control<QPlainTextEdit>(detail_id::kNotes)->setPlainText("one\ntwo\nthree");
   // Typed text naming an entry picks it.
-  control<QComboBox>(1055)->setEditText("1 Hour");
-  QTest::mouseClick(control<QPushButton>(1), Qt::LeftButton);
+  control<QComboBox>(detail_id::kReminder)->setEditText("1 Hour");
+  QTest::mouseClick(control<QPushButton>(detail_id::kSave), Qt::LeftButton);
   ASSERT_TRUE(dialog_->edit_result());
   const EditResult& r = *dialog_->edit_result();
   EXPECT_EQ(r.new_record, "~200612290940 APPT\nDentist\n200612290955 60\none\ntwo\nthree\n");
@@ -113,30 +114,30 @@ TEST_F(DetailDialogTest, EditingThroughTheWidgets) {
   // Text that names no entry keeps the stored lead time.
   open(record, true, false);
   dialog_->show();
-  control<QComboBox>(1055)->setEditText("soon");
-  QTest::mouseClick(control<QPushButton>(1), Qt::LeftButton);
+  control<QComboBox>(detail_id::kReminder)->setEditText("soon");
+  QTest::mouseClick(control<QPushButton>(detail_id::kSave), Qt::LeftButton);
   ASSERT_TRUE(dialog_->edit_result());
   EXPECT_EQ(dialog_->edit_result()->new_record, "~" + record);
   EXPECT_FALSE(dialog_->edit_result()->reminder_changed);
-  EXPECT_EQ(control<QComboBox>(1055)->count(), 14);
+  EXPECT_EQ(control<QComboBox>(detail_id::kReminder)->count(), 14);
 }
 
 TEST_F(DetailDialogTest, DeleteAsksAndRefusedSaveLeavesNothingBehind) {
   const std::string record = event("200612251210", "Dentist", 0);
   open(record, true, true);
   dialog_->show();
-  control<QComboBox>(1055)->setCurrentIndex(1);  // 15 minutes: already passed
-  QTest::mouseClick(control<QPushButton>(1), Qt::LeftButton);
+  control<QComboBox>(detail_id::kReminder)->setCurrentIndex(1);  // 15 minutes: already passed
+  QTest::mouseClick(control<QPushButton>(detail_id::kSave), Qt::LeftButton);
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text,
             "Reminder date has already passed. Select a different Reminder time");
-  EXPECT_EQ(control<QComboBox>(1055)->currentIndex(), 1);
+  EXPECT_EQ(control<QComboBox>(detail_id::kReminder)->currentIndex(), 1);
 
   prompter_.answers = {dialogs::PromptAnswer::no, dialogs::PromptAnswer::yes};
-  QTest::mouseClick(control<QPushButton>(1077), Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(detail_id::kDelete), Qt::LeftButton);
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_FALSE(dialog_->edit_result());
-  QTest::mouseClick(control<QPushButton>(1077), Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(detail_id::kDelete), Qt::LeftButton);
   ASSERT_EQ(prompter_.shown.size(), 3u);
   EXPECT_EQ(prompter_.shown[2].buttons, dialogs::PromptButtons::yes_no);
   EXPECT_EQ(prompter_.shown[2].icon, dialogs::PromptIcon::stop);
@@ -148,7 +149,7 @@ TEST_F(DetailDialogTest, DeleteAsksAndRefusedSaveLeavesNothingBehind) {
   // Snooze and Escape close without a result.
   open(record, true, true);
   dialog_->show();
-  QTest::mouseClick(control<QPushButton>(2), Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(detail_id::kCancel), Qt::LeftButton);
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_FALSE(dialog_->edit_result());
   open(record, true, true);
@@ -161,9 +162,9 @@ TEST_F(DetailDialogTest, DeleteAsksAndRefusedSaveLeavesNothingBehind) {
 TEST_F(DetailDialogTest, DamagedRecordShowsNowAndKeepsItsBytes) {
   const std::string record = "2006xx251400 EVENT\nBroken";
   open(record, true, false);
-  EXPECT_EQ(control<QDateEdit>(1067)->date(), QDate(2006, 12, 25));
-  EXPECT_EQ(control<QTimeEdit>(1068)->time(), QTime(12, 0));
-  EXPECT_EQ(control<QLineEdit>(1071)->text(), "Broken");
+  EXPECT_EQ(control<QDateEdit>(detail_id::kStartDate)->date(), QDate(2006, 12, 25));
+  EXPECT_EQ(control<QTimeEdit>(detail_id::kStartTime)->time(), QTime(12, 0));
+  EXPECT_EQ(control<QLineEdit>(detail_id::kSubject)->text(), "Broken");
   EXPECT_EQ(dialog_->record(), record);
 }
 

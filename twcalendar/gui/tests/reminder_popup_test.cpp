@@ -13,6 +13,7 @@
 
 #include "twcalendar/gui/event_detail_dialog.h"
 #include "twcalendar/gui/event_detail_editor.h"
+#include "twcalendar/gui/qt_text.h"
 #include "twcalendar/gui/tests/dialog_fixture.h"
 #include "twcalendar/store/event_record.h"
 
@@ -25,15 +26,22 @@ class PopUpTest : public guitest::DialogTest {
  protected:
   CalendarServices popup_services() {
     CalendarServices s = services();
-    s.editor = &real_editor_;
-    s.store_ready = [this](CEventStore& store, CTWCalendarDlg& main) {
-      real_editor_.bind(store, main, [&main] { main.check_saved(); });
-    };
+    real_editor_ = std::make_unique<CEventDetailEditor>(
+        prompter_, [this] { return now_; }, *store_);
+    s.editor = real_editor_.get();
     s.due_check = [this] {
       ++due_checks_;
-      real_editor_.due_check();
+      real_editor_->due_check();
     };
     return s;
+  }
+  void wire(CTWCalendarDlg& main) override {
+    if (!real_editor_) return;
+    QObject::connect(real_editor_.get(), &CEventDetailEditor::applied, &main, [&main] {
+      main.refresh();
+      main.check_saved();
+    });
+    QObject::connect(&main, &QDialog::finished, real_editor_.get(), &CEventDetailEditor::end);
   }
   void start() { open_dialog(popup_services()); }
 
@@ -57,26 +65,31 @@ class PopUpTest : public guitest::DialogTest {
       }
     });
   }
+  // when_open() for the pop-up of the first due check, which the program
+  // posts when it starts the window: it runs from the event loop.
+  static void when_open_at_start(std::function<void(CEventDetailDlg&)> act) {
+    QTimer::singleShot(0, [act] { when_open(act); });
+  }
   static void press(CEventDetailDlg& dialog, int id) {
     dialog.findChild<QPushButton*>(QString::number(id))->click();
   }
 
-  CEventDetailEditor real_editor_{prompter_, [this] { return now_; }};
+  std::unique_ptr<CEventDetailEditor> real_editor_;
   int due_checks_ = 0;
 };
 
 const std::string kDentist = event("200612251210", "Dentist", 15);  // twin due 11:55
 
-TEST_F(PopUpTest, DueAtStartUpPopsBeforeTheTimersAndSnoozeChangesNothing) {
+TEST_F(PopUpTest, DueAtStartUpPopsOverTheShownWindowAndSnoozeChangesNothing) {
   write_year(2006, {twin_of(kDentist), kDentist});
   const std::string file_before = testsupport::read_text(year_path(2006));
   std::vector<std::string> seen;
-  when_open([&](CEventDetailDlg& popup) {
+  when_open_at_start([&](CEventDetailDlg& popup) {
     seen.push_back(popup.windowTitle().toStdString());
-    // Still inside the window's initialisation: no timer runs yet.
-    for (QTimer* t : popup.parentWidget()->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
-    EXPECT_EQ(popup.findChild<QPushButton*>("1")->text(), "Update");
-    press(popup, 2);  // Snooze
+    // Not from inside the window's construction: the window is up.
+    EXPECT_TRUE(dialog_ && dialog_->isVisible());
+    EXPECT_EQ(popup.findChild<QPushButton*>(id_name(detail_id::kSave))->text(), "Update");
+    press(popup, detail_id::kCancel);  // Snooze
   });
   start();
   EXPECT_EQ(seen, (std::vector<std::string>{"   12/25/2006 12:10 PM - Dentist"}));
@@ -87,9 +100,9 @@ TEST_F(PopUpTest, DueAtStartUpPopsBeforeTheTimersAndSnoozeChangesNothing) {
   bool shown = false;
   when_open([&](CEventDetailDlg& popup) {
     shown = popup.isVisible() && popup.record() == kDentist;
-    press(popup, 2);
+    press(popup, detail_id::kCancel);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(open_popups().empty());
 }
@@ -102,24 +115,24 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
   auto snooze_next = [&] {
     when_open([&](CEventDetailDlg& popup) {
       order.push_back(popup.record());
-      press(popup, 2);
+      press(popup, detail_id::kCancel);
     });
   };
   // First pop-up (Dentist): a later tick raises it and opens Other on top.
-  when_open([&](CEventDetailDlg& first) {
+  when_open_at_start([&](CEventDetailDlg& first) {
     order.push_back(first.record());
     when_open([&](CEventDetailDlg& second) {
       order.push_back(second.record());
       counts.push_back(open_popups().size());
       // A further tick while both are open opens nothing new.
-      real_editor_.due_check();
+      real_editor_->due_check();
       counts.push_back(open_popups().size());
-      press(second, 2);
+      press(second, detail_id::kCancel);
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     // The start-up walk goes on with Other, snoozed but still due.
     snooze_next();
-    press(first, 2);
+    press(first, detail_id::kCancel);
   });
   start();
   EXPECT_EQ(order, (std::vector<std::string>{kDentist, other, other}));
@@ -136,9 +149,9 @@ TEST_F(PopUpTest, LaterTicksRaiseTheOpenPopUpOrOpenTheNextOnTop) {
     dialog_->on_edit();
     counts.push_back(open_popups().size());
     snooze_next();
-    press(popup, 2);
+    press(popup, detail_id::kCancel);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   EXPECT_EQ(order, (std::vector<std::string>{kDentist, other}));
   EXPECT_EQ(counts.back(), 1u);
 }
@@ -157,14 +170,14 @@ TEST_F(PopUpTest, UpdateMovesTheTwinAndStaleCopiesAreSkipped) {
     when_open([&](CEventDetailDlg& nested) {
       opened.push_back(nested.record());
       prompter_.answers = {dialogs::PromptAnswer::yes};
-      press(nested, 1077);
+      press(nested, detail_id::kDelete);
     });
-    real_editor_.due_check();
-    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None
-    popup.findChild<QComboBox*>("1055")->activated(0);
-    press(popup, 1);  // Update
+    real_editor_->due_check();
+    popup.findChild<QComboBox*>(id_name(detail_id::kReminder))->setCurrentIndex(0);  // None
+    popup.findChild<QComboBox*>(id_name(detail_id::kReminder))->activated(0);
+    press(popup, detail_id::kSave);  // Update
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   // The outer walk did not reopen Later from its stale copy.
   EXPECT_EQ(opened, (std::vector<std::string>{kDentist, later}));
   EXPECT_EQ(saved_year(2006), storetest::store_of({event("200612251210", "Dentist", 0)}));
@@ -179,11 +192,12 @@ TEST_F(PopUpTest, UpdateThatCannotBeSavedIsReported) {
   std::filesystem::remove_all(dir_ / "utils");  // fails for root too
   now_ = {2006, 12, 25, 12, 0};
   when_open([&](CEventDetailDlg& popup) {
-    popup.findChild<QLineEdit*>("1071")->setText("Moved");
-    popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: 11:55 has passed
-    press(popup, 1);
+    popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Moved");
+    popup.findChild<QComboBox*>(id_name(detail_id::kReminder))
+        ->setCurrentIndex(0);  // None: 11:55 has passed
+    press(popup, detail_id::kSave);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text,
             "Calendar entries could not be saved to " + year_path(2006).string() + ".");
@@ -193,10 +207,10 @@ TEST_F(PopUpTest, UpdateThatCannotBeSavedIsReported) {
 TEST_F(PopUpTest, AddOpensTheDialogAndSavesIntoTheYearFile) {
   start();
   when_open([&](CEventDetailDlg& added) {
-    added.findChild<QLineEdit*>("1071")->setText("Lunch");
-    press(added, 1);
+    added.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Lunch");
+    press(added, detail_id::kSave);
   });
-  click(1099);
+  click(main_id::kAdd);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"Lunch"}));
   EXPECT_EQ(saved_year(2006),
             storetest::store_of({"200612251200 EVENT\nLunch\n200612251300 0\nEnter Notes\n"}));
@@ -214,9 +228,9 @@ TEST_F(PopUpTest, TicksRunInsideAModalPopUp) {
   when_open([&](CEventDetailDlg& popup) {
     testsupport::write_file(drop_path(), "~" + event("200612251600", "Dropped", 0));
     imported = QTest::qWaitFor([&] { return listed_subjects().size() == 2; }, 5000);
-    press(popup, 2);
+    press(popup, detail_id::kCancel);
   });
-  real_editor_.due_check();
+  real_editor_->due_check();
   EXPECT_TRUE(imported);
 }
 
@@ -245,16 +259,17 @@ TEST_F(PopUpTest, ExitWhileAPopUpIsOpenAppliesNothing) {
       leave();
       ASSERT_TRUE(guard);
       EXPECT_FALSE(popup.isVisible());
-      popup.findChild<QLineEdit*>("1071")->setText("Changed");
-      popup.findChild<QComboBox*>("1055")->setCurrentIndex(0);  // None: Update is accepted
-      press(popup, 1);
+      popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Changed");
+      popup.findChild<QComboBox*>(id_name(detail_id::kReminder))
+          ->setCurrentIndex(0);  // None: Update is accepted
+      press(popup, detail_id::kSave);
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     EXPECT_EQ(steps_.back(), "icon removed");
     EXPECT_FALSE(tray_.shown);
     EXPECT_EQ(saved_year(2006), storetest::store_of({twin_of(kDentist), kDentist}));
     // Nothing opens once the window has finished.
-    real_editor_.due_check();
+    real_editor_->due_check();
     EXPECT_TRUE(open_popups().empty());
     dialog_.reset();
   }
@@ -286,7 +301,7 @@ TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
     now_ = {2006, 12, 22, 11, 0};
     start();
     if (c.show_2007) {
-      auto* years = dialog_->findChild<QComboBox*>("1045");
+      auto* years = dialog_->findChild<QComboBox*>(id_name(main_id::kYearList));
       years->setCurrentIndex(7);
       emit years->activated(7);
       ASSERT_EQ(dialog_->store()->year(), 2007);
@@ -296,14 +311,14 @@ TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
     when_open([&](CEventDetailDlg& popup) {
       opened = popup.record() == jan5;
       if (c.update) {
-        popup.findChild<QLineEdit*>("1071")->setText("Moved");
-        press(popup, 1);
+        popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Moved");
+        press(popup, detail_id::kSave);
       } else {
         prompter_.answers = {dialogs::PromptAnswer::yes};
-        press(popup, 1077);
+        press(popup, detail_id::kDelete);
       }
     });
-    real_editor_.due_check();
+    real_editor_->due_check();
     EXPECT_TRUE(opened);
     EXPECT_EQ(saved_year(2006), c.year_2006);
     EXPECT_EQ(saved_year(2007), c.year_2007);
