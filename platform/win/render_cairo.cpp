@@ -1,0 +1,312 @@
+// Rendering with cairo: windows paint through their own procedures into one
+// display list, which is then played onto an image and written as PNG.
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/win/cp1252.h"
+#include "platform/win/internal.h"
+
+namespace twwin {
+namespace detail {
+namespace {
+
+const char* family_of(Face face) {
+  switch (face) {
+    case Face::kSerif:
+      return "DejaVu Serif";
+    case Face::kMonospace:
+      return "DejaVu Sans Mono";
+    case Face::kSans:
+      break;
+  }
+  return "DejaVu Sans";
+}
+
+void set_color(cairo_t* cr, COLORREF c) {
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+void path_rect(cairo_t* cr, const DrawItem& item) {
+  if (item.quad) {
+    cairo_move_to(cr, item.corners[0].x, item.corners[0].y);
+    for (int i = 1; i < 4; ++i) cairo_line_to(cr, item.corners[i].x, item.corners[i].y);
+    cairo_close_path(cr);
+  } else {
+    cairo_rectangle(cr, item.rect.left, item.rect.top, item.rect.right - item.rect.left,
+                    item.rect.bottom - item.rect.top);
+  }
+}
+
+int utf8(std::uint32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (code >> 12));
+  out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code & 0x3F));
+  return 3;
+}
+
+void play(cairo_t* cr, const std::vector<DrawItem>& items);
+
+void play_text(cairo_t* cr, const DrawItem& item) {
+  const Face face = face_for(item.font.face.c_str(), item.font.pitch_and_family);
+  const int em = item.font.height;
+  if (item.bk_mode == OPAQUE) {
+    set_color(cr, item.bk_color);
+    path_rect(cr, item);
+    cairo_fill(cr);
+  }
+  cairo_select_font_face(
+      cr, family_of(face), item.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+      item.font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, em);
+  set_color(cr, item.text_color);
+  const double baseline = item.text_top + font_ascent(face, em);
+  double x = item.text_left;
+  for (std::size_t i = 0; i < item.text.size(); ++i) {
+    const std::uint32_t code = cp1252_to_unicode(static_cast<unsigned char>(item.text[i]));
+    if (code != 0 && code != ' ') {
+      char buf[4] = {};
+      buf[utf8(code, buf)] = '\0';
+      // Each glyph starts exactly at the layer's advance.
+      cairo_move_to(cr, x, baseline);
+      cairo_show_text(cr, buf);
+    }
+    x += i < item.advances.size() ? item.advances[i] : 0;
+  }
+  if (item.font.underline) {
+    cairo_rectangle(cr, item.text_left, baseline + 1, x - item.text_left, 1);
+    cairo_fill(cr);
+  }
+}
+
+void play_rectangle(cairo_t* cr, const DrawItem& item) {
+  if (!item.null_brush) {
+    set_color(cr, item.fill_color);
+    path_rect(cr, item);
+    cairo_fill(cr);
+  }
+  if (item.pen_style == PS_NULL) return;
+  set_color(cr, item.pen_color);
+  const int pw = item.pen_width;
+  if (item.quad) {
+    path_rect(cr, item);
+    cairo_set_line_width(cr, pw);
+    cairo_stroke(cr);
+    return;
+  }
+  const RECT& r = item.rect;
+  const double w = r.right - r.left;
+  const double h = r.bottom - r.top;
+  cairo_rectangle(cr, r.left, r.top, w, std::min<double>(pw, h));
+  cairo_rectangle(cr, r.left, r.bottom - std::min<double>(pw, h), w, std::min<double>(pw, h));
+  cairo_rectangle(cr, r.left, r.top, std::min<double>(pw, w), h);
+  cairo_rectangle(cr, r.right - std::min<double>(pw, w), r.top, std::min<double>(pw, w), h);
+  cairo_fill(cr);
+}
+
+void play_line(cairo_t* cr, const DrawItem& item) {
+  if (item.pen_style == PS_NULL) return;
+  set_color(cr, item.pen_color);
+  cairo_set_line_width(cr, item.pen_width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  // Lines cover the pixels from their start up to, not including, their end.
+  const double half = item.pen_width % 2 == 1 ? 0.5 : 0.0;
+  double x0 = item.from.x, y0 = item.from.y, x1 = item.to.x, y1 = item.to.y;
+  if (y0 == y1) {
+    y0 += half;
+    y1 += half;
+  } else if (x0 == x1) {
+    x0 += half;
+    x1 += half;
+  } else {
+    x0 += 0.5;
+    y0 += 0.5;
+    x1 += 0.5;
+    y1 += 0.5;
+  }
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+}
+
+cairo_surface_t* bitmap_surface(const BitmapImage& image) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * y);
+    for (int x = 0; x < image.width; ++x) {
+      row[x] = image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFF;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  if (!image.drawn.empty()) {
+    cairo_t* cr = cairo_create(s);
+    play(cr, image.drawn);
+    cairo_destroy(cr);
+  }
+  return s;
+}
+
+void play_blit(cairo_t* cr, const DrawItem& item) {
+  if (!item.source || item.source->width <= 0 || item.source->height <= 0) return;
+  const int sw = item.src.right - item.src.left;
+  const int sh = item.src.bottom - item.src.top;
+  const int dw = item.rect.right - item.rect.left;
+  const int dh = item.rect.bottom - item.rect.top;
+  if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+  cairo_surface_t* s = bitmap_surface(*item.source);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle(cr, item.rect.left, item.rect.top, dw, dh);
+    cairo_clip(cr);
+    cairo_translate(cr, item.rect.left, item.rect.top);
+    cairo_scale(cr, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
+    cairo_set_source_surface(cr, s, -item.src.left, -item.src.top);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+  }
+  cairo_surface_destroy(s);
+}
+
+void play(cairo_t* cr, const std::vector<DrawItem>& items) {
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, fo);
+  cairo_font_options_destroy(fo);
+  for (const DrawItem& item : items) {
+    cairo_save(cr);
+    if (item.clipped) {
+      cairo_rectangle(cr, item.clip.left, item.clip.top, item.clip.right - item.clip.left,
+                      item.clip.bottom - item.clip.top);
+      cairo_clip(cr);
+    }
+    switch (item.kind) {
+      case DrawKind::kText:
+        play_text(cr, item);
+        break;
+      case DrawKind::kFill:
+        set_color(cr, item.fill_color);
+        path_rect(cr, item);
+        cairo_fill(cr);
+        break;
+      case DrawKind::kRectangle:
+        play_rectangle(cr, item);
+        break;
+      case DrawKind::kLine:
+        play_line(cr, item);
+        break;
+      case DrawKind::kBlit:
+        play_blit(cr, item);
+        break;
+    }
+    cairo_restore(cr);
+  }
+}
+
+RECT shifted(RECT r, POINT by) {
+  return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y};
+}
+
+RECT meet(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+
+// Paints a window and its visible descendants into the render DC, whose
+// device (0, 0) is the screen point `area`; `clip` is where it may draw.
+void paint_tree(HWND h, HDC dc, POINT area, RECT clip) {
+  Window* w = window_of(h);
+  if (w == nullptr) return;
+  const RECT r = shifted(screen_rect(*w), area);
+  const RECT frame_clip = meet(clip, r);
+  int saved = SaveDC(dc);
+  offset_dc(dc, r.left, r.top, shifted(frame_clip, POINT{r.left, r.top}));
+  w->frame_target = dc;
+  SendMessageA(h, WM_NCPAINT, 1, 0);
+  if ((w = window_of(h)) != nullptr) w->frame_target = 0;
+  RestoreDC(dc, saved);
+  if (w == nullptr) return;
+
+  const RECT c = shifted(client_screen_rect(*w), area);
+  const RECT client_clip = meet(frame_clip, c);
+  saved = SaveDC(dc);
+  offset_dc(dc, c.left, c.top, shifted(client_clip, POINT{c.left, c.top}));
+  w->paint_target = dc;
+  SendMessageA(h, WM_PAINT, 0, 0);
+  if ((w = window_of(h)) != nullptr) w->paint_target = 0;
+  RestoreDC(dc, saved);
+  if (w == nullptr) return;
+
+  const std::vector<HWND> children = w->children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const Window* child = window_of(*it);
+    if (child != nullptr && (child->style & WS_VISIBLE) != 0)
+      paint_tree(*it, dc, area, client_clip);
+  }
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+bool render_available() { return true; }
+
+bool render_png(HWND hwnd, const std::string& path, std::string* error) {
+  ensure_started();
+  const auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  RECT area{0, 0, kScreenWidth, kScreenHeight};
+  std::vector<HWND> order;
+  if (hwnd == 0 || hwnd == desktop_handle()) {
+    for (auto it = top_levels().rbegin(); it != top_levels().rend(); ++it) {
+      if (IsWindowVisible(*it)) order.push_back(*it);
+    }
+  } else {
+    const Window* w = window_of(hwnd);
+    if (w == nullptr) return fail("no such window");
+    area = screen_rect(*w);
+    order.push_back(hwnd);
+  }
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return fail("the window has no area");
+  const HDC dc = new_dc(DcKind::kScreen, 0, width, height);
+  for (HWND h : order) paint_tree(h, dc, POINT{area.left, area.top}, RECT{0, 0, width, height});
+  const std::vector<DrawItem> items = dc_display_list(dc);
+  delete_dc(dc);
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  set_color(cr, GetSysColor(COLOR_BACKGROUND));
+  cairo_paint(cr);
+  play(cr, items);
+  cairo_destroy(cr);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    return fail(std::string("cannot write ") + path + ": " + cairo_status_to_string(status));
+  }
+  return true;
+}
+
+}  // namespace twwin
