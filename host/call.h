@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "addon/abi.h"
@@ -55,6 +56,7 @@ struct CallOutcome {
   std::optional<std::string> text;         // the text result, when one was given or made
   std::vector<std::uint32_t> handles;      // handle objects the call created, in order
   std::optional<std::array<std::int32_t, 4>> stream;  // stream-block fields 0, 4, 16, 48 if written
+  std::vector<std::pair<std::int32_t, std::int32_t>> stored;  // slot 99: (value, integer), in order
 };
 
 // Runs during slot 143 or the hand-off function; returns the status the host
@@ -91,6 +93,9 @@ struct CallInputs {
   // With a sink: keep a copy of the value after the call all the same (for a
   // caller that writes it out).
   bool keep_value = false;
+  // The handler to run instead of the one the number names now (a call by
+  // qualified name, "framewin.SbOpen").
+  addon::Handler handler = nullptr;
 };
 
 // The call being served, as a block sees it: a block run by slot 143 or the
@@ -138,6 +143,7 @@ class CallBuilder {
   CallBuilder& window(std::uintptr_t handle);
   CallBuilder& no_stream_block();
   CallBuilder& sink(ResultSink& sink);
+  CallBuilder& handler(addon::Handler handler);
   CallOutcome run();
 
  private:

@@ -73,8 +73,11 @@ class Host {
   // path and the fault.
   void load(const std::string& path);
 
+  // A name is a subroutine's name, served by the library loaded last that
+  // offers it, or "LIBRARY.NAME" with the library's file name without ".so".
   bool offers(std::string_view name) const;
   std::optional<std::uint32_t> number_of(std::string_view name) const;
+  const Subroutine* find(std::string_view name) const;
   const std::map<std::uint32_t, Subroutine>& subroutines() const;
 
   CallBuilder call(std::string_view name);  // throws std::out_of_range for an unknown name

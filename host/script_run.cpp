@@ -340,7 +340,9 @@ class Runner {
       inputs.on_result = block;
       inputs.on_hand_off = block;
     }
-    const CallOutcome outcome = host_.run(*host_.number_of(st.name), std::move(inputs));
+    const Subroutine& subroutine = *host_.find(st.name);
+    inputs.handler = subroutine.handler;  // a qualified name's own library
+    const CallOutcome outcome = host_.run(subroutine.number, std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << st.name << ": file error: " << name << "\n";
     for (const auto& fault : outcome.memory_faults)

@@ -122,7 +122,9 @@ int run(int argc, char** argv) {
     if (line.out_file) out.emplace(*line.out_file);
     inputs.sink = out ? static_cast<host::ResultSink*>(&*out) : &discard;
     inputs.keep_value = line.value_out || line.value_append;
-    const host::CallOutcome outcome = host.run(*host.number_of(line.subroutine), std::move(inputs));
+    const host::Subroutine& subroutine = *host.find(line.subroutine);
+    inputs.handler = subroutine.handler;  // a qualified name's own library
+    const host::CallOutcome outcome = host.run(subroutine.number, std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << line.subroutine << ": file error: " << name << "\n";
     for (const auto& fault : outcome.memory_faults)
