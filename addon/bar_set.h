@@ -60,6 +60,15 @@ struct BarSet {
   std::int32_t part_widths[1];
 };
 
+// The part widths after the fixed part of the record.
+inline std::int32_t* part_widths(BarSet& bars) {
+  return reinterpret_cast<std::int32_t*>(reinterpret_cast<std::uint8_t*>(&bars) +
+                                         offsetof(BarSet, part_widths));
+}
+inline const std::int32_t* part_widths(const BarSet& bars) {
+  return part_widths(const_cast<BarSet&>(bars));
+}
+
 // The record's size for `parts` status parts.
 constexpr std::uint32_t bar_set_size(std::uint32_t parts) {
   return static_cast<std::uint32_t>(offsetof(BarSet, part_widths)) + 8 * parts;

@@ -15,6 +15,60 @@
 namespace host {
 namespace {
 
+// --- slots 45, 46, 47 ----------------------------------------------------------
+
+bool is_blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+
+int digit_value(std::uint8_t c, int base) {
+  int d = -1;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
+  return d < base ? d : -1;
+}
+
+// The bytes a cursor has left, read as they are taken.
+struct Scan {
+  std::uint8_t* p;
+  std::uint32_t n;
+  bool at(char c) const { return n > 0 && p[0] == static_cast<std::uint8_t>(c); }
+  void skip(std::uint32_t k) {
+    p += k;
+    n -= k;
+  }
+  void skip_blanks() {
+    while (n > 0 && is_blank(*p)) skip(1);
+  }
+};
+
+}  // namespace
+
+std::uint32_t read_cursor_number(addon::TextCursor& cursor) {
+  if (cursor.text == nullptr) return 0;
+  Scan s{cursor.text, cursor.remaining};
+  s.skip_blanks();
+  const bool negative = s.at('-');
+  if (negative || s.at('+')) s.skip(1);
+  int base = 10;
+  if (s.n > 2 && s.p[0] == '0' && (s.p[1] == 'x' || s.p[1] == 'X') &&
+      digit_value(s.p[2], 16) >= 0) {
+    base = 16;
+    s.skip(2);
+  }
+  std::uint32_t value = 0;
+  bool any = false;
+  for (int d; s.n > 0 && (d = digit_value(*s.p, base)) >= 0; s.skip(1), any = true)
+    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
+  if (!any) return 0;
+  cursor = {s.n, s.p};
+  return negative ? 0u - value : value;
+}
+
+namespace {
+
 using addon::CallRecord;
 
 constexpr std::uint32_t kMaxPayload = 1 << 16;
@@ -184,61 +238,9 @@ void release_handle_object(CallRecord* record, void* payload) {
   fault(served().call_of(record), "slot 84: no handle object has that payload");
 }
 
-// --- slots 45, 46, 47 ----------------------------------------------------------
-
-bool is_blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
-
-int digit_value(std::uint8_t c, int base) {
-  int d = -1;
-  if (c >= '0' && c <= '9')
-    d = c - '0';
-  else if (c >= 'a' && c <= 'f')
-    d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F')
-    d = c - 'A' + 10;
-  return d < base ? d : -1;
-}
-
-// The bytes a cursor has left, read as they are taken.
-struct Scan {
-  std::uint8_t* p;
-  std::uint32_t n;
-  bool at(char c) const { return n > 0 && p[0] == static_cast<std::uint8_t>(c); }
-  void skip(std::uint32_t k) {
-    p += k;
-    n -= k;
-  }
-  void skip_blanks() {
-    while (n > 0 && is_blank(*p)) skip(1);
-  }
-};
-
-// One number with its blanks and sign, wrapping at 32 bits. Without a
-// digit nothing is taken and the result is 0.
-std::uint32_t read_one(addon::TextCursor& cursor) {
-  if (cursor.text == nullptr) return 0;
-  Scan s{cursor.text, cursor.remaining};
-  s.skip_blanks();
-  const bool negative = s.at('-');
-  if (negative || s.at('+')) s.skip(1);
-  int base = 10;
-  if (s.n > 2 && s.p[0] == '0' && (s.p[1] == 'x' || s.p[1] == 'X') &&
-      digit_value(s.p[2], 16) >= 0) {
-    base = 16;
-    s.skip(2);
-  }
-  std::uint32_t value = 0;
-  bool any = false;
-  for (int d; s.n > 0 && (d = digit_value(*s.p, base)) >= 0; s.skip(1), any = true)
-    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
-  if (!any) return 0;
-  cursor = {s.n, s.p};
-  return negative ? 0u - value : value;
-}
-
 std::uint32_t read_flags(CallRecord* record) {
   addon::TextCursor& cursor = *addon::value_cursor(record);
-  std::uint32_t value = read_one(cursor);
+  std::uint32_t value = read_cursor_number(cursor);
   for (;;) {
     if (cursor.text == nullptr) return value;
     Scan s{cursor.text, cursor.remaining};
@@ -246,12 +248,12 @@ std::uint32_t read_flags(CallRecord* record) {
     if (!s.at('|')) return value;
     s.skip(1);
     cursor = {s.n, s.p};
-    value |= read_one(cursor);
+    value |= read_cursor_number(cursor);
   }
 }
 
 std::int32_t read_number(addon::TextCursor* cursor) {
-  return cursor == nullptr ? 0 : static_cast<std::int32_t>(read_one(*cursor));
+  return cursor == nullptr ? 0 : static_cast<std::int32_t>(read_cursor_number(*cursor));
 }
 
 // Blanks, a sign, digits and a fraction; no digit gives 0 and takes nothing.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/host_state.h"
+#include "platform/win/twwin.h"
 
 namespace host {
 namespace {
@@ -130,7 +131,9 @@ CallState::CallState(HostState& host, CallInputs& inputs, CallOutcome& outcome)
     std::memset(stream_block.get(), kUnwritten, sizeof *stream_block);
     record.stream_block = stream_block.get();
   }
-  if (!inputs.no_window) {
+  if (inputs.host_window != nullptr) {
+    record.window_context = inputs.host_window;
+  } else if (!inputs.no_window) {
     window = std::make_unique<addon::HostWindowRecord>();
     window->window = reinterpret_cast<void*>(inputs.window);
     record.window_context = window.get();
@@ -322,6 +325,9 @@ CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); 
 
 Host::Host(HostOptions options) : state_(std::make_unique<HostState>(*this, options)) {
   install_services(*state_);
+  state_->data.instance =
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(twwin::system_instance()));
+  state_->data.host_structure = &state_->windows.structure();
 }
 
 Host::~Host() {
@@ -336,6 +342,7 @@ addon::HostData& Host::data() { return state_->data; }
 MemoryLedger& Host::ledger() { return state_->ledger; }
 FileTable& Host::files() { return state_->files; }
 FaultPlan& Host::faults() { return state_->faults; }
+HostWindows& Host::windows() { return state_->windows; }
 void Host::set_clock(std::function<std::uint32_t()> clock) { state_->clock = std::move(clock); }
 std::uint32_t Host::now_ms() const { return state_->clock(); }
 std::map<std::uint32_t, HandleObject>& Host::handle_objects() { return state_->handle_objects; }
@@ -469,14 +476,18 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
   MemoryLedger& ledger = state.ledger;
   const std::size_t outstanding_before = ledger.outstanding_bytes();
   const std::size_t faults_before = ledger.faults().size();
+  auto& events = state.windows.events();
+  const std::size_t first_event = events.size();
   {
     CallState call(state, inputs, outcome);
+    std::uint8_t* const given_value = call.record.value;
     state.active.push_back(&call);
     const addon::Handler handler = inputs.handler ? inputs.handler : it->second.handler;
     outcome.status = handler(&call.record);
     state.active.pop_back();
     if (inputs.sink != nullptr) call.flush_emitted();
 
+    outcome.value_replaced = call.record.value != given_value;
     outcome.integer = call.record.integer;
     outcome.integer2 = call.record.integer2;
     if (call.record.value != nullptr && (inputs.sink == nullptr || inputs.keep_value))
@@ -492,7 +503,9 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
     call.collect_results();
     std::fill(call.value_storage.begin(), call.value_storage.end(), kSpentValue);
     std::fill(call.further_storage.begin(), call.further_storage.end(), kSpentValue);
+    outcome.events.assign(events.begin() + static_cast<std::ptrdiff_t>(first_event), events.end());
     if (state.active.empty()) {
+      events.clear();
       state.spent_values.clear();
       state.spent_further.clear();
     } else {

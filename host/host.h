@@ -30,7 +30,8 @@
 namespace host {
 
 struct HostState;
-struct FaultPlan;  // host/fault_plan.h
+struct FaultPlan;   // host/fault_plan.h
+class HostWindows;  // host/host_windows.h
 
 class LoadError : public std::runtime_error {
  public:
@@ -90,6 +91,8 @@ class Host {
   FileTable& files();
   // Service faults a test asks for.
   FaultPlan& faults();
+  // The host's windows and screen fonts; they end with the host.
+  HostWindows& windows();
   // Slot 3's clock: wrapping milliseconds; tests may replace it.
   void set_clock(std::function<std::uint32_t()> clock);
   std::uint32_t now_ms() const;

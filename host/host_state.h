@@ -16,6 +16,7 @@
 #include "host/fault_plan.h"
 #include "host/file_table.h"
 #include "host/host.h"
+#include "host/host_windows.h"
 #include "host/memory_ledger.h"
 
 namespace host {
@@ -100,6 +101,7 @@ struct HostState {
   // memory, until the outermost call ends.
   std::vector<Bytes> spent_values;
   std::vector<std::vector<char>> spent_further;
+  HostWindows windows;
 };
 
 // The host whose services are installed (one at a time per process).
@@ -113,6 +115,10 @@ void uninstall_services(HostState& state);
 // 96, 98 and 99
 // (call_services.cpp); install_services() installs them too.
 void install_call_services(addon::ServiceVector& services);
+// One number at a cursor (blanks, sign, decimal or 0x hexadecimal), as
+// slot 46 reads it: wraps at 32 bits; without a digit it takes nothing and
+// gives 0.
+std::uint32_t read_cursor_number(addon::TextCursor& cursor);
 // The hand-off function the host context at offset 96 carries.
 std::int32_t hand_off(addon::CallRecord* record);
 

@@ -107,6 +107,7 @@ int run(int argc, char** argv) {
   for (const auto& line : command.calls) {
     if (!host.offers(line.subroutine))
       return fail(command.library + " does not offer " + line.subroutine);
+    if (line.host_window) return fail("--host-window names a window a script made");
     for (const auto* input : {&line.value_file, &line.stream_file, &line.buffer_file})
       if (*input && !written_before.count(**input) && !std::ifstream(**input, std::ios::binary))
         return fail("cannot read " + **input);

@@ -134,6 +134,7 @@ std::optional<std::string> parse_call_option(const std::vector<std::string>& arg
     if (auto* e = std::get_if<std::string>(&n)) return *e;
     const auto v = static_cast<std::uint32_t>(std::get<long long>(n));
     (option == "--second" ? call.second : call.window) = v;
+    if (option == "--window") call.own_window = true;
   } else if (option == "--buffer-capacity" || option == "--text-capacity") {
     // The host allocates the capacity (and a byte more for a text's NUL).
     static const std::string kCapacityRange = "a number from 0 to " + std::to_string(kMaxValueSize);
@@ -143,6 +144,8 @@ std::optional<std::string> parse_call_option(const std::vector<std::string>& arg
     (option == "--buffer-capacity" ? call.buffer_capacity : call.text_capacity) = v;
   } else if (option == "--further") {
     call.further = arg;
+  } else if (option == "--host-window") {
+    call.host_window = arg;
   } else if (option == "--out") {
     call.out_file = arg;
   } else if (option == "--text") {
