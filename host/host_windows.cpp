@@ -142,6 +142,12 @@ addon::HostWindowRecord* HostWindows::find(std::string_view name) {
   return nullptr;
 }
 
+std::string HostWindows::name_of(const addon::HostWindowRecord& record) const {
+  for (const auto& e : entries_)
+    if (&e->record == &record) return e->name;
+  return "";
+}
+
 addon::HostWindowRecord* HostWindows::last() {
   return entries_.empty() ? nullptr : &entries_.back()->record;
 }

@@ -37,6 +37,7 @@ class HostWindows {
   addon::HostWindowRecord* make(const NewWindow& spec, std::string& error);
   addon::HostWindowRecord* find(std::string_view name);
   addon::HostWindowRecord* last();  // the one made last, or null
+  std::string name_of(const addon::HostWindowRecord& record) const;
   // The top-level window that holds a record's window (its frame, itself).
   twwin::HWND top_level(const addon::HostWindowRecord& record) const;
 

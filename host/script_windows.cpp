@@ -166,9 +166,8 @@ std::optional<std::string> describe_window(Host& host, const std::vector<std::st
   std::string error;
   const addon::HostWindowRecord* r = record_for(host, words.empty() ? nullptr : &words[0], error);
   if (r == nullptr) return error;
-  const std::string name = words.empty() ? "" : words[0];
-  std::string tree = describe(host.windows().top_level(*r));
-  std::cout << "{\"window\":" << json_string(words.empty() ? "" : words[0])
+  const std::string tree = describe(host.windows().top_level(*r));
+  std::cout << "{\"window\":" << json_string(host.windows().name_of(*r))
             << ",\"tree\":" << (tree.empty() ? "null" : tree)
             << ",\"bar_set\":" << HostWindows::describe_bar_set(r->bar_set) << "}\n"
             << std::flush;
