@@ -9,9 +9,7 @@
 #include <regex>
 #include <string>
 
-#if TW_RENDERS
 #include <cairo.h>
-#endif
 
 #include "tests/support/process.h"
 #include "tests/support/scratch_dir.h"
@@ -50,7 +48,6 @@ TEST_F(HostWindowScript, ClickOnAButtonReachesTheHostWindow) {
   EXPECT_TRUE(std::filesystem::exists(dir / "button.png"));
 }
 
-#if TW_RENDERS
 struct Image {
   cairo_surface_t* surface = nullptr;
   ~Image() {
@@ -111,7 +108,6 @@ TEST_F(HostWindowScript, RenderedWindowAtKnownPixelsAndAgainstTheGolden) {
   }
   cairo_surface_destroy(diff);
 }
-#endif
 
 TEST_F(HostWindowScript, CloseIsRecordedAndTheWindowStays) {
   const auto r = run(R"(window a --frameless --title "A"
