@@ -503,7 +503,8 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
     call.collect_results();
     std::fill(call.value_storage.begin(), call.value_storage.end(), kSpentValue);
     std::fill(call.further_storage.begin(), call.further_storage.end(), kSpentValue);
-    outcome.events.assign(events.begin() + static_cast<std::ptrdiff_t>(first_event), events.end());
+    const std::size_t from = std::min(first_event, events.size());
+    outcome.events.assign(events.begin() + static_cast<std::ptrdiff_t>(from), events.end());
     if (state.active.empty()) {
       events.clear();
       state.spent_values.clear();

@@ -313,7 +313,8 @@ class Runner {
         std::vector<std::string> words;
         for (const auto& w : st.words) words.push_back(expand(w));
         std::string events;
-        if (auto e = run_window_statement(host_, st.kind, words, events)) return fail(st, *e);
+        if (auto e = run_window_statement(host_, st.kind, words, depth > 0, events))
+          return fail(st, *e);
         if (!events.empty()) set_variable("events", events);
         return Flow::kNext;
       }

@@ -195,9 +195,11 @@ std::optional<std::string> render(Host& host, const std::vector<std::string>& wo
 
 std::optional<std::string> run_window_statement(Host& host, Kind kind,
                                                 const std::vector<std::string>& words,
-                                                std::string& events) {
+                                                bool inside_call, std::string& events) {
+  // This statement's events go to $events, and inside a call block to the
+  // call's events too.
   auto& received = host.windows().events();
-  received.clear();
+  const std::size_t first = received.size();
   std::optional<std::string> error;
   switch (kind) {
     case Kind::kWindow:
@@ -242,8 +244,9 @@ std::optional<std::string> run_window_statement(Host& host, Kind kind,
       return std::nullopt;
   }
   pump_messages();
-  events = events_json(received);
-  received.clear();
+  const auto begin = received.begin() + static_cast<std::ptrdiff_t>(first);
+  events = events_json({begin, received.end()});
+  if (!inside_call) received.erase(begin, received.end());
   return error;
 }
 

@@ -14,10 +14,10 @@ namespace host {
 
 // Runs one window statement with its words expanded: an error message, or
 // nothing. An input statement (click, hover, type, close) sets `events` to
-// the JSON array of what the host windows received meanwhile; describe
-// prints its JSON line.
+// the JSON array of what the host windows received meanwhile (inside a call
+// block the call gets them too); describe prints its JSON line.
 std::optional<std::string> run_window_statement(Host& host, script::Kind kind,
                                                 const std::vector<std::string>& words,
-                                                std::string& events);
+                                                bool inside_call, std::string& events);
 
 }  // namespace host

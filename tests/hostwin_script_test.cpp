@@ -2,14 +2,13 @@
 // the frame's layout around a bar set, which record a call gets, the number
 // readers, values kept past their call, qualified names, script errors by
 // line, and a rendered window.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
-
-#include <cairo.h>
 
 #include "tests/support/process.h"
 #include "tests/support/scratch_dir.h"
@@ -46,6 +45,25 @@ TEST_F(HostWindowScript, ClickOnAButtonReachesTheHostWindow) {
   EXPECT_TRUE(std::regex_match(first, line)) << r.out;
   EXPECT_EQ(r.out, first + "\n" + first + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "button.png"));
+}
+
+TEST_F(HostWindowScript, AClickInsideACallBlockIsTheCallsEventToo) {
+  const auto r = run(R"(load "$libdir/testaddon.so"
+window main
+control Button 9
+RunBlock {
+  click --id 9
+}
+print $events
+)",
+                     true);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(
+      r.out.find(R"("leaked":0,"events":[{"window":"main","message":"WM_COMMAND","wparam":9,)"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("}\n[{\"window\":\"main\",\"message\":\"WM_COMMAND\",\"wparam\":9,"),
+            std::string::npos);
 }
 
 struct Image {
