@@ -7,6 +7,8 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/host_windows.h"
+#include "platform/win/twwin.h"
 
 namespace {
 
@@ -140,6 +142,48 @@ TEST_F(WindowServices, QualifiedNamesPickTheLibrary) {
   EXPECT_FALSE(host.offers("testaddon.Nothing"));
   EXPECT_EQ(host.call("testaddon.EchoValue").value(std::string("hi")).run().status, 0);
   EXPECT_THROW(host.call("calleraddon.EchoValue"), std::out_of_range);
+}
+
+TEST(HostWindowsOfAHost, DataBlockFontsAndWindowsEndWithTheHost) {
+  std::uint32_t frame = 0, window = 0;
+  {
+    host::Host host;
+    const addon::HostData& data = host.data();
+    EXPECT_NE(data.instance, nullptr);
+    ASSERT_EQ(data.host_structure, &host.windows().structure());
+    const addon::HostStructure& s = *data.host_structure;
+    EXPECT_EQ(s.resource_module, nullptr);
+    EXPECT_EQ(s.world_transform, nullptr);
+    ASSERT_EQ(s.font_count, 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      EXPECT_NE(s.screen_fonts[i], nullptr) << i;
+      EXPECT_GT(s.font_descriptions[i].length, 0u);
+    }
+    // A face of 32 bytes or more gives no font; a later number grows the set.
+    EXPECT_TRUE(host.windows().set_font(5, "p10+" + std::string(32, 'F')));
+    EXPECT_EQ(s.font_count, 6u);
+    EXPECT_EQ(s.screen_fonts[5], nullptr);
+    EXPECT_EQ(std::string(s.font_descriptions[5].text, 4), "p10+");
+    EXPECT_FALSE(host.windows().set_font(host::HostWindows::kMaxFonts, "p8+Sans"));
+
+    std::string error;
+    host::NewWindow spec;
+    spec.name = "w";
+    spec.title = "T";
+    addon::HostWindowRecord* r = host.windows().make(spec, error);
+    ASSERT_NE(r, nullptr) << error;
+    frame = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(r->frame));
+    window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(r->window));
+    EXPECT_TRUE(twwin::IsWindow(frame));
+    EXPECT_EQ(std::string(r->title, r->title_length), "T");
+    EXPECT_GT(r->char_width, 0);
+    EXPECT_GT(r->line_height, r->char_width);
+    spec.title.clear();
+    EXPECT_EQ(host.windows().make(spec, error), nullptr);
+    EXPECT_EQ(error, "a window named w exists already");
+  }
+  EXPECT_FALSE(twwin::IsWindow(frame));
+  EXPECT_FALSE(twwin::IsWindow(window));
 }
 
 }  // namespace
