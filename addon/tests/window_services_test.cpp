@@ -178,6 +178,20 @@ TEST(HostWindowsOfAHost, DataBlockFontsAndWindowsEndWithTheHost) {
     EXPECT_EQ(std::string(r->title, r->title_length), "T");
     EXPECT_GT(r->char_width, 0);
     EXPECT_GT(r->line_height, r->char_width);
+    // What reaches the host window and its frame is recorded; SC_CLOSE
+    // leaves the window open.
+    twwin::NMHDR header{window, 12, 0xFFFFFFF0u};
+    twwin::SendMessageA(window, twwin::WM_NOTIFY, 12, reinterpret_cast<twwin::LPARAM>(&header));
+    twwin::SendMessageA(frame, twwin::WM_SYSCOMMAND, twwin::SC_CLOSE, 0);
+    const auto& events = host.windows().events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].message, "WM_NOTIFY");
+    EXPECT_EQ(events[0].code, 0xFFFFFFF0u);
+    EXPECT_EQ(events[0].from, window);
+    EXPECT_EQ(events[1].window, "w");
+    EXPECT_EQ(events[1].wparam, twwin::SC_CLOSE);
+    EXPECT_TRUE(twwin::IsWindow(frame));
+
     spec.title.clear();
     EXPECT_EQ(host.windows().make(spec, error), nullptr);
     EXPECT_EQ(error, "a window named w exists already");
