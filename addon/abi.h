@@ -33,11 +33,35 @@ struct TextResult {
   char* text;
 };
 
-// The host's window record (offset 124); the handle of its window sits at
-// byte offset 128.
+struct BarSet;  // addon/bar_set.h
+
+// The host's window record (offset 124): its window, the frame around it,
+// the metrics the window add-ons size controls with, and the bar set a
+// status-bar subroutine attached. Window handles are opaque here.
 struct HostWindowRecord {
-  std::uint8_t host_owned[128];
+  std::uint8_t host_owned_0[48];
+  std::int32_t form_rows;  // 0 for a window that is not a form
+  std::uint8_t host_owned_52[8];
+  std::int32_t form_width;  // in columns
+  std::uint8_t host_owned_64[16];
+  std::uint8_t title_font;  // host font number of the title
+  std::uint8_t host_owned_81[3];
+  std::int32_t char_width;   // average character width, pixels
+  std::int32_t line_height;  // pixels
+  std::uint8_t host_owned_92[36];
   void* window;
+  void* frame;  // the frame around the window, or null
+  std::uint32_t style;
+  std::uint32_t ex_style;
+  std::uint8_t host_owned_144[8];
+  std::uint32_t title_length;
+  const char* title;
+  void* element_list;
+  std::uint8_t host_owned_164[4];
+  HostWindowRecord* parent;  // null at the top
+  std::uint8_t host_owned_172[16];
+  BarSet* bar_set;
+  void* frame_object;  // the framework frame wrapping the window, or null
 };
 
 // The host's stream control block (offset 72): a handle, two counters and
@@ -70,12 +94,33 @@ struct HostContext {
   std::int32_t (*hand_off)(CallRecord*);
 };
 
+// One of the host's font descriptions: letters "p" points, "s" character
+// set, "h" pitch and family, each with a number, then "+" and the face name.
+struct FontDescription {
+  std::uint32_t length;
+  const char* text;
+};
+
+// Sets a world transform on a device context (the XFORM is opaque here).
+using WorldTransformFunction = void (*)(void* dc, const void* xform);
+
+// The host structure the data block points at (offset 24).
+struct HostStructure {
+  void* resource_module;  // where button bitmaps come from; null outside IconDll
+  std::uint8_t host_owned[1928];
+  std::uint32_t font_count;
+  void** screen_fonts;  // font handles by host font number
+  const FontDescription* font_descriptions;
+  std::uint32_t host_owned_1944[3];
+  WorldTransformFunction world_transform;  // null when the host has none
+};
+
 // The block the Tarn export points at.
 struct HostData {
   std::uint32_t host_owned[4];
   const std::uint8_t* char_class;  // indexed by character code
   void* instance;
-  void* host_structure;
+  HostStructure* host_structure;
 };
 
 // Bit of HostData::char_class that marks an upper-case letter.
@@ -104,6 +149,10 @@ struct CallRecord {
   std::uint32_t host_owned_100[6];
   HostWindowRecord* window_context;
   BufferDescriptor* buffer;
+  std::uint8_t host_owned_132[60];
+  // One byte of host memory a handler may make the current value point at.
+  std::uint8_t value_byte;
+  std::uint8_t host_owned_193[3];
 };
 
 // Mode codes of the file services: two letters, the first in the low byte.
@@ -134,7 +183,27 @@ inline constexpr std::int32_t kReportClass = 3;
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(TextDescriptor) == 8);
 static_assert(sizeof(TextResult) == 8);
+static_assert(offsetof(HostWindowRecord, form_rows) == 48);
+static_assert(offsetof(HostWindowRecord, form_width) == 60);
+static_assert(offsetof(HostWindowRecord, title_font) == 80);
+static_assert(offsetof(HostWindowRecord, char_width) == 84);
+static_assert(offsetof(HostWindowRecord, line_height) == 88);
 static_assert(offsetof(HostWindowRecord, window) == 128);
+static_assert(offsetof(HostWindowRecord, frame) == 132);
+static_assert(offsetof(HostWindowRecord, style) == 136);
+static_assert(offsetof(HostWindowRecord, ex_style) == 140);
+static_assert(offsetof(HostWindowRecord, title_length) == 152);
+static_assert(offsetof(HostWindowRecord, title) == 156);
+static_assert(offsetof(HostWindowRecord, element_list) == 160);
+static_assert(offsetof(HostWindowRecord, parent) == 168);
+static_assert(offsetof(HostWindowRecord, bar_set) == 188);
+static_assert(offsetof(HostWindowRecord, frame_object) == 192);
+static_assert(sizeof(FontDescription) == 8);
+static_assert(offsetof(HostStructure, resource_module) == 0);
+static_assert(offsetof(HostStructure, font_count) == 1932);
+static_assert(offsetof(HostStructure, screen_fonts) == 1936);
+static_assert(offsetof(HostStructure, font_descriptions) == 1940);
+static_assert(offsetof(HostStructure, world_transform) == 1956);
 static_assert(offsetof(StreamBlock, counter4) == 4);
 static_assert(offsetof(StreamBlock, counter16) == 16);
 static_assert(offsetof(StreamBlock, limit) == 48);
@@ -163,6 +232,7 @@ static_assert(offsetof(CallRecord, owner) == 76);
 static_assert(offsetof(CallRecord, host_context) == 96);
 static_assert(offsetof(CallRecord, window_context) == 124);
 static_assert(offsetof(CallRecord, buffer) == 128);
+static_assert(offsetof(CallRecord, value_byte) == 192);
 #endif
 
 }  // namespace addon

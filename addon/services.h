@@ -6,6 +6,7 @@
 // type and nobody casts a raw pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -15,6 +16,13 @@ namespace addon {
 
 // Opaque file handle of the file services; 0 means failure.
 using FileHandle = std::uintptr_t;
+
+// A reading position over text: the bytes left and where they start. The
+// call record's first two fields are such a cursor over the current value.
+struct TextCursor {
+  std::uint32_t remaining;
+  std::uint8_t* text;
+};
 
 template <int Number, typename Signature>
 struct Slot;
@@ -98,7 +106,26 @@ using FindHandleObject =
 using CreateHandleObject =
     Slot<83, void*(CallRecord*, std::int32_t kind, std::uint32_t payload_size, void* owner_list)>;
 using ReleaseHandleObject = Slot<84, void(CallRecord*, void* payload)>;
+
+// Windows and the numbers in a value. The readers skip blanks and take an
+// optional sign and a decimal or 0x-hexadecimal number, moving the cursor
+// past what they read; 45 also ORs numbers joined with "|".
+// The module of the library file the current value names (opened as data,
+// kept for the process), or null.
+using ModuleForValue = Slot<7, void*(CallRecord*)>;
+using ReadFlags = Slot<45, std::uint32_t(CallRecord*)>;  // over the current value
+using ReadNumber = Slot<46, std::int32_t(TextCursor*)>;
+using ReadReal = Slot<47, double(CallRecord*)>;  // a decimal real, over the current value
+// The alternative to slot 95: a value and the call's integer argument.
+using StoreValue = Slot<99, void(CallRecord*, std::int32_t value, std::int32_t integer)>;
 }  // namespace slot
+
+// The current value of a call record as a cursor, for slot 46.
+inline TextCursor* value_cursor(CallRecord* record) {
+  static_assert(offsetof(CallRecord, value_length) == offsetof(TextCursor, remaining) &&
+                offsetof(CallRecord, value) == offsetof(TextCursor, text));
+  return reinterpret_cast<TextCursor*>(record);
+}
 
 // End of the call's input stream, as slot 67 reports it (any value > 255).
 inline constexpr std::int32_t kEndOfStream = 256;

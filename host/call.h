@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "addon/abi.h"
@@ -35,19 +36,31 @@ class ResultSink {
   virtual void write(std::span<const std::uint8_t> bytes) = 0;
 };
 
+// A message a host window received (host/host_windows.h).
+struct WindowEvent {
+  std::string window;   // the host window's name
+  std::string message;  // "WM_COMMAND", "WM_SYSCOMMAND" or "WM_NOTIFY"
+  std::uint64_t wparam = 0;
+  std::int64_t lparam = 0;
+  std::uint32_t code = 0;  // WM_NOTIFY: the notification code
+  std::uint32_t from = 0;  // and the sender
+};
+
 // What one call did, as the host saw it.
 struct CallOutcome {
   std::int32_t status = 0;
   std::vector<std::int32_t> errors;      // codes passed to slots 41 and 92, in order
   std::vector<std::string> file_errors;  // names passed to slot 40, in order
+  std::vector<bool> file_error_null;     // for each: the name was null
   std::vector<std::int32_t> numeric;     // values passed to slot 95, in order
   std::vector<Bytes> handoffs;           // buffers handed over (slot 143, hand-off function)
   std::size_t handoff_count = 0;         // how many, also when a sink took them
   Bytes emitted;                         // bytes emitted through slot 68
-  Bytes out;                  // emitted bytes and handed-over buffers, in the order produced
-  std::int32_t integer = 0;   // offset 40 after the call
-  std::int32_t integer2 = 0;  // offset 44 after the call
-  Bytes value;                // the current value after the call (handlers may rewrite it)
+  Bytes out;                    // emitted bytes and handed-over buffers, in the order produced
+  std::int32_t integer = 0;     // offset 40 after the call
+  std::int32_t integer2 = 0;    // offset 44 after the call
+  Bytes value;                  // the current value after the call (handlers may rewrite it)
+  bool value_replaced = false;  // the handler pointed the record at a value of its own
   std::optional<addon::BufferDescriptor> buffer_after;  // the caller's buffer descriptor
   Bytes buffer_bytes;                                   // and its bytes after the call
   std::size_t leaked = 0;                  // bytes taken during the call and not given back
@@ -55,6 +68,9 @@ struct CallOutcome {
   std::optional<std::string> text;         // the text result, when one was given or made
   std::vector<std::uint32_t> handles;      // handle objects the call created, in order
   std::optional<std::array<std::int32_t, 4>> stream;  // stream-block fields 0, 4, 16, 48 if written
+  std::vector<std::int32_t> selectors;                // slot 95's selectors, beside `numeric`
+  std::vector<std::pair<std::int32_t, std::int32_t>> stored;  // slot 99: (value, integer), in order
+  std::vector<WindowEvent> events;  // what the host windows received during the call
 };
 
 // Runs during slot 143 or the hand-off function; returns the status the host
@@ -83,6 +99,8 @@ struct CallInputs {
   std::optional<std::string> list;
   std::vector<std::string> list_entries;
   std::uintptr_t window = 0;  // the window handle in the window record
+  // A host window record instead of the call's own (a script's window).
+  addon::HostWindowRecord* host_window = nullptr;
   bool no_window = false;
   bool no_stream_block = false;
   // Where the results go as they come; the outcome then keeps no emitted
@@ -91,6 +109,9 @@ struct CallInputs {
   // With a sink: keep a copy of the value after the call all the same (for a
   // caller that writes it out).
   bool keep_value = false;
+  // The handler to run instead of the one the number names now (a call by
+  // qualified name, "framewin.SbOpen").
+  addon::Handler handler = nullptr;
 };
 
 // The call being served, as a block sees it: a block run by slot 143 or the
@@ -138,6 +159,7 @@ class CallBuilder {
   CallBuilder& window(std::uintptr_t handle);
   CallBuilder& no_stream_block();
   CallBuilder& sink(ResultSink& sink);
+  CallBuilder& handler(addon::Handler handler);
   CallOutcome run();
 
  private:

@@ -200,7 +200,42 @@ std::string json_extras(const CallOutcome& outcome) {
     out += ",\"stream\":[" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
            std::to_string(f[2]) + "," + std::to_string(f[3]) + "]";
   }
+  if (outcome.value_replaced)
+    out += ",\"value\":" + json_string(std::string(outcome.value.begin(), outcome.value.end()));
+  if (std::any_of(outcome.selectors.begin(), outcome.selectors.end(),
+                  [](auto s) { return s != 0; }))
+    out += ",\"selectors\":" + json_array(outcome.selectors);
+  if (!outcome.stored.empty()) {
+    out += ",\"stored\":[";
+    for (std::size_t i = 0; i < outcome.stored.size(); ++i)
+      out += std::string(i ? "," : "") + "[" + std::to_string(outcome.stored[i].first) + "," +
+             std::to_string(outcome.stored[i].second) + "]";
+    out += "]";
+  }
+  if (!outcome.file_errors.empty()) {
+    out += ",\"file_errors\":[";
+    for (std::size_t i = 0; i < outcome.file_errors.size(); ++i) {
+      const bool null = i < outcome.file_error_null.size() && outcome.file_error_null[i];
+      out += std::string(i ? "," : "") + (null ? "null" : json_string(outcome.file_errors[i]));
+    }
+    out += "]";
+  }
+  if (!outcome.events.empty()) out += ",\"events\":" + events_json(outcome.events);
   return out;
+}
+
+std::string events_json(const std::vector<WindowEvent>& events) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const WindowEvent& e = events[i];
+    out += std::string(i ? "," : "") + "{\"window\":" + json_string(e.window) + ",\"message\":\"" +
+           e.message + "\",\"wparam\":" + std::to_string(e.wparam) +
+           ",\"lparam\":" + std::to_string(e.lparam);
+    if (e.message == "WM_NOTIFY")
+      out += ",\"code\":" + std::to_string(e.code) + ",\"from\":" + std::to_string(e.from);
+    out += "}";
+  }
+  return out + "]";
 }
 
 std::string call_json(const std::string& subroutine, const CallOutcome& outcome,

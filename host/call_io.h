@@ -37,6 +37,8 @@ bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error);
 
 // The keys after "leaked", each only when the call has something for it.
 std::string json_extras(const CallOutcome& outcome);
+// Window events as a JSON array.
+std::string events_json(const std::vector<WindowEvent>& events);
 // The whole JSON line; `depth` for script traces.
 std::string call_json(const std::string& subroutine, const CallOutcome& outcome,
                       std::optional<int> depth = std::nullopt);

@@ -1,14 +1,72 @@
 // The services of the communication and window add-ons: a formatted
 // print, the clock, the CRC register, the integer argument, the call's text
-// result, host lists and handle objects.
+// result, host lists, handle objects, the number readers over a value,
+// stored values and resource modules.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "codec/crc32.h"
 #include "host/host_state.h"
+#include "platform/win/modules.h"
 
 namespace host {
+namespace {
+
+// --- slots 45, 46, 47 ----------------------------------------------------------
+
+bool is_blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+
+int digit_value(std::uint8_t c, int base) {
+  int d = -1;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
+  return d < base ? d : -1;
+}
+
+// The bytes a cursor has left, read as they are taken.
+struct Scan {
+  std::uint8_t* p;
+  std::uint32_t n;
+  bool at(char c) const { return n > 0 && p[0] == static_cast<std::uint8_t>(c); }
+  void skip(std::uint32_t k) {
+    p += k;
+    n -= k;
+  }
+  void skip_blanks() {
+    while (n > 0 && is_blank(*p)) skip(1);
+  }
+};
+
+}  // namespace
+
+std::uint32_t read_cursor_number(addon::TextCursor& cursor) {
+  if (cursor.text == nullptr) return 0;
+  Scan s{cursor.text, cursor.remaining};
+  s.skip_blanks();
+  const bool negative = s.at('-');
+  if (negative || s.at('+')) s.skip(1);
+  int base = 10;
+  if (s.n > 2 && s.p[0] == '0' && (s.p[1] == 'x' || s.p[1] == 'X') &&
+      digit_value(s.p[2], 16) >= 0) {
+    base = 16;
+    s.skip(2);
+  }
+  std::uint32_t value = 0;
+  bool any = false;
+  for (int d; s.n > 0 && (d = digit_value(*s.p, base)) >= 0; s.skip(1), any = true)
+    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
+  if (!any) return 0;
+  cursor = {s.n, s.p};
+  return negative ? 0u - value : value;
+}
+
 namespace {
 
 using addon::CallRecord;
@@ -180,6 +238,70 @@ void release_handle_object(CallRecord* record, void* payload) {
   fault(served().call_of(record), "slot 84: no handle object has that payload");
 }
 
+std::uint32_t read_flags(CallRecord* record) {
+  addon::TextCursor& cursor = *addon::value_cursor(record);
+  std::uint32_t value = read_cursor_number(cursor);
+  for (;;) {
+    if (cursor.text == nullptr) return value;
+    Scan s{cursor.text, cursor.remaining};
+    s.skip_blanks();
+    if (!s.at('|')) return value;
+    s.skip(1);
+    cursor = {s.n, s.p};
+    value |= read_cursor_number(cursor);
+  }
+}
+
+std::int32_t read_number(addon::TextCursor* cursor) {
+  return cursor == nullptr ? 0 : static_cast<std::int32_t>(read_cursor_number(*cursor));
+}
+
+// Blanks, a sign, digits and a fraction; no digit gives 0 and takes nothing.
+double read_real(CallRecord* record) {
+  addon::TextCursor& cursor = *addon::value_cursor(record);
+  if (cursor.text == nullptr) return 0;
+  Scan s{cursor.text, cursor.remaining};
+  s.skip_blanks();
+  const std::uint8_t* start = s.p;
+  if (s.at('-') || s.at('+')) s.skip(1);
+  int digits = 0;
+  for (; s.n > 0 && digit_value(*s.p, 10) >= 0; s.skip(1)) ++digits;
+  if (s.at('.')) {
+    s.skip(1);
+    for (; s.n > 0 && digit_value(*s.p, 10) >= 0; s.skip(1)) ++digits;
+  }
+  if (digits == 0) return 0;
+  // from_chars takes no "+"; a "." without fraction digits is left in.
+  std::string text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(s.p - start));
+  if (text[0] == '+') text.erase(0, 1);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  cursor = {s.n, s.p};
+  return value;
+}
+
+// --- slots 7, 99 ---------------------------------------------------------------
+
+// Modules stay open for the process, one per file name.
+void* module_for_value(CallRecord* record) {
+  static std::map<std::string, twwin::HMODULE> opened;
+  if (record->value == nullptr || record->value_length == 0) return nullptr;
+  const std::string name(reinterpret_cast<const char*>(record->value), record->value_length);
+  if (name.find('\0') != std::string::npos) return nullptr;
+  auto it = opened.find(name);
+  if (it == opened.end()) {
+    const twwin::HMODULE module =
+        twwin::LoadLibraryExA(name.c_str(), 0, twwin::LOAD_LIBRARY_AS_DATAFILE);
+    if (module == 0) return nullptr;
+    it = opened.emplace(name, module).first;
+  }
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(it->second));
+}
+
+void store_value(CallRecord* record, std::int32_t value, std::int32_t integer) {
+  served().call_of(record).outcome.stored.emplace_back(value, integer);
+}
+
 }  // namespace
 
 void install_call_services(addon::ServiceVector& services) {
@@ -196,6 +318,11 @@ void install_call_services(addon::ServiceVector& services) {
   services.set<s::FindHandleObject>(&find_handle_object);
   services.set<s::CreateHandleObject>(&create_handle_object);
   services.set<s::ReleaseHandleObject>(&release_handle_object);
+  services.set<s::ModuleForValue>(&module_for_value);
+  services.set<s::ReadFlags>(&read_flags);
+  services.set<s::ReadNumber>(&read_number);
+  services.set<s::ReadReal>(&read_real);
+  services.set<s::StoreValue>(&store_value);
 }
 
 }  // namespace host

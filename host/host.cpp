@@ -7,12 +7,17 @@
 #include <cstring>
 
 #include "host/host_state.h"
+#include "platform/win/twwin.h"
 
 namespace host {
 namespace {
 
 // What the host fills its stream block with, so that writes show.
 constexpr int kUnwritten = 0xA5;
+
+// What a value's storage holds once its call is over, so that a library
+// that kept a pointer into it reads this and not the old value.
+constexpr std::uint8_t kSpentValue = 0xDD;
 
 // Upper bounds that tell a malformed table from a long one.
 constexpr int kMaxLinkageEntries = 64;
@@ -84,10 +89,12 @@ CallState::CallState(HostState& host, CallInputs& inputs, CallOutcome& outcome)
   // The inputs belong to this call: their storage becomes the call's own.
   if (inputs.value) {
     value_storage = std::move(*inputs.value);
-    // An empty value still has an address, as the host's always do.
-    if (value_storage.empty()) value_storage.reserve(1);
+    const auto length = static_cast<std::uint32_t>(value_storage.size());
+    // One writable byte after the value (handlers NUL-terminate it for a
+    // moment); an empty value still has an address, as the host's always do.
+    value_storage.push_back(0);
     record.value = value_storage.data();
-    record.value_length = static_cast<std::uint32_t>(value_storage.size());
+    record.value_length = length;
   }
   if (inputs.buffer) {
     const std::size_t size = inputs.buffer->size();
@@ -99,8 +106,9 @@ CallState::CallState(HostState& host, CallInputs& inputs, CallOutcome& outcome)
     record.buffer = &caller_buffer;
   }
   if (inputs.further) {
-    further_storage = *inputs.further;
+    further_storage.assign(inputs.further->begin(), inputs.further->end());
     record.further_length = static_cast<std::uint32_t>(further_storage.size());
+    further_storage.push_back(0);  // the writable byte after it
     record.further_pointer = further_storage.data();
   }
   if (!inputs.no_text) {
@@ -123,7 +131,9 @@ CallState::CallState(HostState& host, CallInputs& inputs, CallOutcome& outcome)
     std::memset(stream_block.get(), kUnwritten, sizeof *stream_block);
     record.stream_block = stream_block.get();
   }
-  if (!inputs.no_window) {
+  if (inputs.host_window != nullptr) {
+    record.window_context = inputs.host_window;
+  } else if (!inputs.no_window) {
     window = std::make_unique<addon::HostWindowRecord>();
     window->window = reinterpret_cast<void*>(inputs.window);
     record.window_context = window.get();
@@ -305,12 +315,19 @@ CallBuilder& CallBuilder::sink(ResultSink& sink) {
   inputs_.sink = &sink;
   return *this;
 }
+CallBuilder& CallBuilder::handler(addon::Handler handler) {
+  inputs_.handler = handler;
+  return *this;
+}
 CallOutcome CallBuilder::run() { return host_.run(number_, std::move(inputs_)); }
 
 // --- Host ----------------------------------------------------------------------
 
 Host::Host(HostOptions options) : state_(std::make_unique<HostState>(*this, options)) {
   install_services(*state_);
+  state_->data.instance =
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(twwin::system_instance()));
+  state_->data.host_structure = &state_->windows.structure();
 }
 
 Host::~Host() {
@@ -325,6 +342,7 @@ addon::HostData& Host::data() { return state_->data; }
 MemoryLedger& Host::ledger() { return state_->ledger; }
 FileTable& Host::files() { return state_->files; }
 FaultPlan& Host::faults() { return state_->faults; }
+HostWindows& Host::windows() { return state_->windows; }
 void Host::set_clock(std::function<std::uint32_t()> clock) { state_->clock = std::move(clock); }
 std::uint32_t Host::now_ms() const { return state_->clock(); }
 std::map<std::uint32_t, HandleObject>& Host::handle_objects() { return state_->handle_objects; }
@@ -392,7 +410,12 @@ void Host::load(const std::string& path) {
   for (const auto& f : functions) state_->services.slots[f.slot] = f.function;
   // A later library offering the same number is an alternative
   // implementation of the same contract: the newest one serves it.
+  std::string library = path.substr(path.find_last_of('/') + 1);
+  if (library.size() > 3 && library.ends_with(".so")) library.resize(library.size() - 3);
+  auto& own = state_->libraries[library];
+  own.clear();  // the same file loaded again
   for (auto& s : found) {
+    own[s.name] = s;
     state_->numbers_by_name[s.name] = s.number;
     state_->subroutines[s.number] = std::move(s);
   }
@@ -413,18 +436,34 @@ bool Host::knows_list(const HostListData* list) const {
   return false;
 }
 
-bool Host::offers(std::string_view name) const { return number_of(name).has_value(); }
+bool Host::offers(std::string_view name) const { return find(name) != nullptr; }
 
 std::optional<std::uint32_t> Host::number_of(std::string_view name) const {
+  const Subroutine* s = find(name);
+  if (s == nullptr) return std::nullopt;
+  return s->number;
+}
+
+const Subroutine* Host::find(std::string_view name) const {
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    const auto library = state_->libraries.find(name.substr(0, dot));
+    if (library == state_->libraries.end()) return nullptr;
+    const auto it = library->second.find(name.substr(dot + 1));
+    return it == library->second.end() ? nullptr : &it->second;
+  }
   const auto it = state_->numbers_by_name.find(name);
-  if (it == state_->numbers_by_name.end()) return std::nullopt;
-  return it->second;
+  if (it == state_->numbers_by_name.end()) return nullptr;
+  const auto s = state_->subroutines.find(it->second);
+  return s == state_->subroutines.end() ? nullptr : &s->second;
 }
 
 CallBuilder Host::call(std::string_view name) {
-  const auto number = number_of(name);
-  if (!number) throw std::out_of_range("no loaded library offers " + std::string(name));
-  return CallBuilder(*this, *number);
+  const Subroutine* s = find(name);
+  if (s == nullptr) throw std::out_of_range("no loaded library offers " + std::string(name));
+  CallBuilder builder(*this, s->number);
+  if (name.find('.') != std::string_view::npos) builder.handler(s->handler);
+  return builder;
 }
 
 CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
@@ -437,13 +476,18 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
   MemoryLedger& ledger = state.ledger;
   const std::size_t outstanding_before = ledger.outstanding_bytes();
   const std::size_t faults_before = ledger.faults().size();
+  auto& events = state.windows.events();
+  const std::size_t first_event = events.size();
   {
     CallState call(state, inputs, outcome);
+    std::uint8_t* const given_value = call.record.value;
     state.active.push_back(&call);
-    outcome.status = it->second.handler(&call.record);
+    const addon::Handler handler = inputs.handler ? inputs.handler : it->second.handler;
+    outcome.status = handler(&call.record);
     state.active.pop_back();
     if (inputs.sink != nullptr) call.flush_emitted();
 
+    outcome.value_replaced = call.record.value != given_value;
     outcome.integer = call.record.integer;
     outcome.integer2 = call.record.integer2;
     if (call.record.value != nullptr && (inputs.sink == nullptr || inputs.keep_value))
@@ -457,6 +501,18 @@ CallOutcome Host::run(std::uint32_t number, CallInputs inputs) {
     if (call.record.buffer != (inputs.buffer ? &call.caller_buffer : nullptr))
       outcome.memory_faults.push_back("offset 128 was not restored");
     call.collect_results();
+    std::fill(call.value_storage.begin(), call.value_storage.end(), kSpentValue);
+    std::fill(call.further_storage.begin(), call.further_storage.end(), kSpentValue);
+    const std::size_t from = std::min(first_event, events.size());
+    outcome.events.assign(events.begin() + static_cast<std::ptrdiff_t>(from), events.end());
+    if (state.active.empty()) {
+      events.clear();
+      state.spent_values.clear();
+      state.spent_further.clear();
+    } else {
+      state.spent_values.push_back(std::move(call.value_storage));
+      state.spent_further.push_back(std::move(call.further_storage));
+    }
   }
   const std::size_t outstanding_after = ledger.outstanding_bytes();
   outcome.leaked =

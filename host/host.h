@@ -30,7 +30,8 @@
 namespace host {
 
 struct HostState;
-struct FaultPlan;  // host/fault_plan.h
+struct FaultPlan;   // host/fault_plan.h
+class HostWindows;  // host/host_windows.h
 
 class LoadError : public std::runtime_error {
  public:
@@ -73,8 +74,11 @@ class Host {
   // path and the fault.
   void load(const std::string& path);
 
+  // A name is a subroutine's name, served by the library loaded last that
+  // offers it, or "LIBRARY.NAME" with the library's file name without ".so".
   bool offers(std::string_view name) const;
   std::optional<std::uint32_t> number_of(std::string_view name) const;
+  const Subroutine* find(std::string_view name) const;
   const std::map<std::uint32_t, Subroutine>& subroutines() const;
 
   CallBuilder call(std::string_view name);  // throws std::out_of_range for an unknown name
@@ -87,6 +91,8 @@ class Host {
   FileTable& files();
   // Service faults a test asks for.
   FaultPlan& faults();
+  // The host's windows and screen fonts; they end with the host.
+  HostWindows& windows();
   // Slot 3's clock: wrapping milliseconds; tests may replace it.
   void set_clock(std::function<std::uint32_t()> clock);
   std::uint32_t now_ms() const;

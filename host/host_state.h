@@ -16,6 +16,7 @@
 #include "host/fault_plan.h"
 #include "host/file_table.h"
 #include "host/host.h"
+#include "host/host_windows.h"
 #include "host/memory_ledger.h"
 
 namespace host {
@@ -52,9 +53,10 @@ struct CallState {
   std::size_t stream_position = 0;
   std::unique_ptr<addon::HostContext> context;
   addon::BufferDescriptor caller_buffer{};
+  // The value and further argument with one writable byte after each.
   Bytes value_storage;
   Bytes buffer_storage;
-  std::string further_storage;
+  std::vector<char> further_storage;
   // What the call record points at besides the buffers.
   addon::TextResult text{};
   std::vector<char> text_storage;
@@ -90,7 +92,16 @@ struct HostState {
   std::map<std::string, std::unique_ptr<HostListData>> lists;
   std::map<std::uint32_t, Subroutine> subroutines;
   std::map<std::string, std::uint32_t, std::less<>> numbers_by_name;
+  // Every library's own subroutines by name, under the library's file name
+  // without directory and ".so".
+  std::map<std::string, std::map<std::string, Subroutine, std::less<>>, std::less<>> libraries;
   std::vector<CallState*> active;  // innermost last
+  // The overwritten values of the calls that ended during the outermost
+  // call: a pointer a library kept into one reads the overwrite, not freed
+  // memory, until the outermost call ends.
+  std::vector<Bytes> spent_values;
+  std::vector<std::vector<char>> spent_further;
+  HostWindows windows;
 };
 
 // The host whose services are installed (one at a time per process).
@@ -100,9 +111,14 @@ HostState& served();
 // and takes them away again.
 void install_services(HostState& state);
 void uninstall_services(HostState& state);
-// The services of slots 1, 3, 28, 42, 60, 61, 81, 83, 84, 90, 96 and 98
+// The services of slots 1, 3, 7, 28, 42, 45, 46, 47, 60, 61, 81, 83, 84, 90,
+// 96, 98 and 99
 // (call_services.cpp); install_services() installs them too.
 void install_call_services(addon::ServiceVector& services);
+// One number at a cursor (blanks, sign, decimal or 0x hexadecimal), as
+// slot 46 reads it: wraps at 32 bits; without a digit it takes nothing and
+// gives 0.
+std::uint32_t read_cursor_number(addon::TextCursor& cursor);
 // The hand-off function the host context at offset 96 carries.
 std::int32_t hand_off(addon::CallRecord* record);
 

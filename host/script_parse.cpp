@@ -167,10 +167,10 @@ std::variant<std::vector<Word>, std::string> split_words(const std::string& line
 namespace {
 
 const std::set<std::string> kValueOptions = {
-    "--value",         "--value-file",      "--int",         "--arg-int",  "--stream-file",
-    "--buffer-file",   "--buffer-capacity", "--further",     "--out",      "--text",
-    "--text-capacity", "--second",          "--list",        "--list-dir", "--window",
-    "--buffer-out",    "--value-out",       "--value-append"};
+    "--value",         "--value-file",      "--int",          "--arg-int",    "--stream-file",
+    "--buffer-file",   "--buffer-capacity", "--further",      "--out",        "--text",
+    "--text-capacity", "--second",          "--list",         "--list-dir",   "--window",
+    "--buffer-out",    "--value-out",       "--value-append", "--host-window"};
 const std::set<std::string> kSwitchOptions = {"--no-text", "--no-stream-block"};
 
 bool is_word(const Word& w, const char* text) {
@@ -219,6 +219,16 @@ class Parser {
         {"exit", Kind::kExit, 0, 1, false},
         {"print", Kind::kPrint, 0, 1 << 20, false},
         {"move", Kind::kMove, 2, 2, false},
+        {"window", Kind::kWindow, 1, 1 << 20, false},
+        {"font", Kind::kFont, 2, 2, false},
+        {"control", Kind::kControl, 2, 1 << 20, false},
+        {"describe", Kind::kDescribe, 0, 1, false},
+        {"render", Kind::kRender, 1, 2, false},
+        {"click", Kind::kClick, 2, 2, false},
+        {"hover", Kind::kHover, 2, 2, false},
+        {"type", Kind::kType, 1, 1, false},
+        {"close", Kind::kClose, 1, 1, false},
+        {"fault", Kind::kFault, 2, 3, false},
     };
     bool keyword = false;
     for (const auto& k : kKeywords) {
@@ -299,6 +309,47 @@ class Parser {
     return std::nullopt;
   }
 
+  // The options after the first `fixed` words: each a switch or an option
+  // with its value.
+  std::optional<std::string> check_options(const std::vector<Word>& args, std::size_t fixed,
+                                           const std::set<std::string>& with_value,
+                                           const std::set<std::string>& switches) {
+    for (std::size_t i = fixed; i < args.size(); ++i) {
+      const auto option = args[i].literal();
+      if (!option || args[i].quoted) return error("expected an option, found a value");
+      if (switches.count(*option)) continue;
+      if (!with_value.count(*option)) return error("unknown option '" + *option + "'");
+      if (++i >= args.size()) return error(*option + " needs a value");
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> check_window_statement(const Statement& st,
+                                                    const std::vector<Word>& args) {
+    switch (st.kind) {
+      case Kind::kWindow:
+        return check_options(
+            args, 1, {"--size", "--at", "--title", "--parent", "--charwidth", "--lineheight"},
+            {"--frameless"});
+      case Kind::kControl:
+        return check_options(args, 2, {"--text", "--at", "--size"}, {});
+      case Kind::kClick:
+      case Kind::kHover: {
+        // X Y, --command N or --id N.
+        const auto first = args[0].literal();
+        if (first && !args[0].quoted && first->starts_with("-") && *first != "--command" &&
+            *first != "--id" && first->find_first_not_of("-0123456789") != std::string::npos)
+          return error("unknown option '" + *first + "'");
+        return std::nullopt;
+      }
+      case Kind::kFault:
+        if (!is_word(args[0], "create")) return error("fault: expected 'create'");
+        return std::nullopt;
+      default:
+        return std::nullopt;
+    }
+  }
+
   // Where each statement may stand: the innermost open block already knows
   // what is around it.
   std::optional<std::string> check_placement(Statement& st, const std::vector<Word>& args) {
@@ -331,7 +382,7 @@ class Parser {
         break;
       }
       default:
-        break;
+        return check_window_statement(st, args);
     }
     return std::nullopt;
   }

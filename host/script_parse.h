@@ -29,7 +29,30 @@ struct Word {
   std::optional<std::string> literal() const;
 };
 
-enum class Kind { kLoad, kSet, kCall, kLoop, kFor, kIf, kBreak, kLeave, kExit, kPrint, kMove };
+enum class Kind {
+  kLoad,
+  kSet,
+  kCall,
+  kLoop,
+  kFor,
+  kIf,
+  kBreak,
+  kLeave,
+  kExit,
+  kPrint,
+  kMove,
+  // Host windows and input.
+  kWindow,
+  kFont,
+  kControl,
+  kDescribe,
+  kRender,
+  kClick,
+  kHover,
+  kType,
+  kClose,
+  kFault,
+};
 
 struct Statement {
   Kind kind = Kind::kCall;

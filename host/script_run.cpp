@@ -17,7 +17,10 @@
 
 #include "host/call_io.h"
 #include "host/host.h"
+#include "host/host_windows.h"
 #include "host/script_parse.h"
+#include "host/script_windows.h"
+#include "platform/win/twwin.h"
 
 namespace host {
 namespace {
@@ -195,6 +198,8 @@ class Runner {
     for (const auto& st : list) {
       if (exiting_) return Flow::kExit;
       const Flow f = run_guarded(st, depth);
+      // What the statement posted to the windows is delivered before the next.
+      twwin::pump_messages();
       if (f != Flow::kNext) return f;
     }
     return exiting_ ? Flow::kExit : Flow::kNext;
@@ -295,6 +300,24 @@ class Runner {
       }
       case Kind::kCall:
         return call(st, depth);
+      case Kind::kWindow:
+      case Kind::kFont:
+      case Kind::kControl:
+      case Kind::kDescribe:
+      case Kind::kRender:
+      case Kind::kClick:
+      case Kind::kHover:
+      case Kind::kType:
+      case Kind::kClose:
+      case Kind::kFault: {
+        std::vector<std::string> words;
+        for (const auto& w : st.words) words.push_back(expand(w));
+        std::string events;
+        if (auto e = run_window_statement(host_, st.kind, words, depth > 0, events))
+          return fail(st, *e);
+        if (!events.empty()) set_variable("events", events);
+        return Flow::kNext;
+      }
     }
     return Flow::kNext;
   }
@@ -324,6 +347,14 @@ class Runner {
     CallInputs inputs;
     std::string error;
     if (!prepare_call(line, inputs, error)) return fail(st, error);
+    // Once the script has made a window, calls get the last one made or the
+    // one named; --window N keeps a record of the call's own.
+    if (line.host_window) {
+      inputs.host_window = host_.windows().find(*line.host_window);
+      if (inputs.host_window == nullptr) return fail(st, "unknown window " + *line.host_window);
+    } else if (!line.own_window) {
+      inputs.host_window = host_.windows().last();
+    }
     if (st.has_block) {
       Block block = [this, &st, depth](ActiveCall& c) -> std::int32_t {
         if (exiting_) return 0;
@@ -340,7 +371,9 @@ class Runner {
       inputs.on_result = block;
       inputs.on_hand_off = block;
     }
-    const CallOutcome outcome = host_.run(*host_.number_of(st.name), std::move(inputs));
+    const Subroutine& subroutine = *host_.find(st.name);
+    inputs.handler = subroutine.handler;  // a qualified name's own library
+    const CallOutcome outcome = host_.run(subroutine.number, std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << st.name << ": file error: " << name << "\n";
     for (const auto& fault : outcome.memory_faults)
@@ -361,6 +394,7 @@ class Runner {
     set_variable("text", outcome.text.value_or(""));
     if (!outcome.handles.empty()) vars_["handle"] = std::to_string(outcome.handles.back());
     vars_["value_length"] = std::to_string(outcome.value.size());
+    set_variable("events", events_json(outcome.events));
     set_variable("buffer", std::string(outcome.buffer_bytes.begin(), outcome.buffer_bytes.end()));
     return exiting_ ? Flow::kExit : Flow::kNext;
   }

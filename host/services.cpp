@@ -149,6 +149,7 @@ std::int32_t report_file_error(CallRecord* record, const addon::TextDescriptor* 
   std::string text;
   if (name != nullptr && name->text != nullptr) text.assign(name->text, name->length);
   call.outcome.file_errors.push_back(text);
+  call.outcome.file_error_null.push_back(name == nullptr || name->text == nullptr);
   return addon::kFailed;
 }
 
@@ -161,10 +162,11 @@ void report_error(CallRecord* record, std::int32_t code, std::int32_t) {
   current->call_of(record).outcome.errors.push_back(code);
 }
 
-std::int32_t set_numeric_result(CallRecord* record, std::int32_t value, std::int32_t) {
+std::int32_t set_numeric_result(CallRecord* record, std::int32_t value, std::int32_t selector) {
   auto& call = current->call_of(record);
   if (current->faults.numeric_refused) return 0;
   call.outcome.numeric.push_back(value);
+  call.outcome.selectors.push_back(selector);
   return 1;
 }
 

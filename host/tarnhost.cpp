@@ -107,6 +107,7 @@ int run(int argc, char** argv) {
   for (const auto& line : command.calls) {
     if (!host.offers(line.subroutine))
       return fail(command.library + " does not offer " + line.subroutine);
+    if (line.host_window) return fail("--host-window names a window a script made");
     for (const auto* input : {&line.value_file, &line.stream_file, &line.buffer_file})
       if (*input && !written_before.count(**input) && !std::ifstream(**input, std::ios::binary))
         return fail("cannot read " + **input);
@@ -122,7 +123,9 @@ int run(int argc, char** argv) {
     if (line.out_file) out.emplace(*line.out_file);
     inputs.sink = out ? static_cast<host::ResultSink*>(&*out) : &discard;
     inputs.keep_value = line.value_out || line.value_append;
-    const host::CallOutcome outcome = host.run(*host.number_of(line.subroutine), std::move(inputs));
+    const host::Subroutine& subroutine = *host.find(line.subroutine);
+    inputs.handler = subroutine.handler;  // a qualified name's own library
+    const host::CallOutcome outcome = host.run(subroutine.number, std::move(inputs));
     for (const auto& name : outcome.file_errors)
       std::cerr << "tarnhost: " << line.subroutine << ": file error: " << name << "\n";
     for (const auto& fault : outcome.memory_faults)

@@ -30,14 +30,17 @@ const char* const kTarnhostUsage =
     "  --no-text                        no text descriptor at all\n"
     "  --list FILE, --list-dir DIR      the host list: one path a line, or DIR's regular\n"
     "                                   files by name; kept for the run under that name\n"
-    "  --window N                       the window handle in the window record\n"
+    "  --window N                       the window handle in a window record of the call's own\n"
+    "  --host-window NAME               (scripts) the record of host window NAME\n"
     "  --no-stream-block                no stream block\n"
     "  --out FILE                       receives the emitted bytes and handed-over buffers\n"
     "  --buffer-out FILE                receives the current buffer after the call\n"
     "  --value-out FILE                 receives the current value after the call\n"
     "  --value-append FILE              appends the current value after the call\n"
     "Prints one JSON object per call: call, status, errors, numeric, handoffs, int, int2,\n"
-    "leaked; then text, handles and stream when the call has them.\n"
+    "leaked; then text, handles, stream, value, selectors, stored, file_errors and events\n"
+    "when the call has them. A SUBROUTINE may name its library: LIBRARY.SUBROUTINE (the\n"
+    "file name without .so).\n"
     "\n"
     "Script mode runs FILE, one statement a line (# starts a comment; \"...\" groups\n"
     "a word, with \\\" \\\\ \\n \\r \\t \\xHH; $NAME, ${NAME}, ${NAME:START:LENGTH},\n"
@@ -54,7 +57,22 @@ const char* const kTarnhostUsage =
     "                                   block has returned\n"
     "  print WORD ...                   writes one line\n"
     "  move FROM TO                     renames, never replacing (TO~1, TO~2, ...)\n"
-    "After each call: $status $numeric $errors $text $handle $value_length $buffer;\n"
+    "Host windows (calls then get the last one made, or --host-window NAME):\n"
+    "  window NAME [--size WxH] [--at X,Y] [--title T] [--frameless] [--parent NAME]\n"
+    "         [--charwidth N] [--lineheight N]\n"
+    "                                   a framed host window (frameless, or a child of NAME's)\n"
+    "  font N DESCRIPTION               host font N: p POINTS, s CHARSET, h PITCH, +FACE\n"
+    "  control CLASS ID [--text T] [--at X,Y] [--size WxH]\n"
+    "                                   a control in the last host window\n"
+    "  describe [NAME]                  one JSON line: the window tree and the bar set\n"
+    "  render FILE [NAME|screen]        a PNG of the host window or of the screen\n"
+    "  click X Y | click --id N | click --command N\n"
+    "  hover X Y | hover --id N | hover --command N\n"
+    "  type TEXT                        keys to the focus window\n"
+    "  close NAME                       SC_CLOSE to NAME's top-level window (it stays open)\n"
+    "  fault create CLASS [N]           the next N creations of CLASS fail\n"
+    "After each call: $status $numeric $errors $text $handle $value_length $buffer\n"
+    "$events (also after click, hover, type and close: what the host windows received);\n"
     "predefined: $libdir and every --set. --trace prints every call's JSON line with\n"
     "its depth.\n"
     "\n"
@@ -134,6 +152,7 @@ std::optional<std::string> parse_call_option(const std::vector<std::string>& arg
     if (auto* e = std::get_if<std::string>(&n)) return *e;
     const auto v = static_cast<std::uint32_t>(std::get<long long>(n));
     (option == "--second" ? call.second : call.window) = v;
+    if (option == "--window") call.own_window = true;
   } else if (option == "--buffer-capacity" || option == "--text-capacity") {
     // The host allocates the capacity (and a byte more for a text's NUL).
     static const std::string kCapacityRange = "a number from 0 to " + std::to_string(kMaxValueSize);
@@ -143,6 +162,8 @@ std::optional<std::string> parse_call_option(const std::vector<std::string>& arg
     (option == "--buffer-capacity" ? call.buffer_capacity : call.text_capacity) = v;
   } else if (option == "--further") {
     call.further = arg;
+  } else if (option == "--host-window") {
+    call.host_window = arg;
   } else if (option == "--out") {
     call.out_file = arg;
   } else if (option == "--text") {

@@ -37,6 +37,8 @@ struct CallLine {
   std::optional<std::string> list_file;
   std::optional<std::string> list_dir;
   std::uint32_t window = 0;
+  bool own_window = false;                 // --window given: a record of the call's own
+  std::optional<std::string> host_window;  // a script's host window by name
   bool no_stream_block = false;
   std::optional<std::string> buffer_out;
   std::optional<std::string> value_out;
