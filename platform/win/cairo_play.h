@@ -17,6 +17,6 @@ namespace twwin::detail {
 enum class FaceNames : std::uint8_t { kMeasured, kAsNamed };
 
 // Plays the items in device pixels onto `cr` (its current transform applies).
-void play_display_list(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces);
+void play_items(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces);
 
 }  // namespace twwin::detail

@@ -295,7 +295,7 @@ void paint_tree(HWND h, HDC dc, POINT area, RECT clip) {
 
 }  // namespace
 
-void play_display_list(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces) {
+void play_items(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces) {
   play(cr, items, faces);
 }
 

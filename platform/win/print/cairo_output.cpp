@@ -32,7 +32,7 @@ bool make_pdf(const std::vector<std::vector<DrawItem>>& pages, int dpi, std::str
   for (const std::vector<DrawItem>& page : pages) {
     cairo_save(cr);
     cairo_scale(cr, 72.0 / dpi, 72.0 / dpi);
-    detail::play_display_list(cr, page, detail::FaceNames::kAsNamed);
+    detail::play_items(cr, page, detail::FaceNames::kAsNamed);
     cairo_restore(cr);
     cairo_show_page(cr);
   }

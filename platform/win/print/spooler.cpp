@@ -271,7 +271,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID bytes, DWORD count, DWORD* written) {
   const auto it = spooler().open.find(printer);
   if (it == spooler().open.end() || !it->second.in_doc) return fail("WritePrinter: no document");
   if (count > 0 && bytes == nullptr) return fail("WritePrinter: no bytes");
-  it->second.job.bytes.append(static_cast<const char*>(bytes), count);
+  if (count > 0) it->second.job.bytes.append(static_cast<const char*>(bytes), count);
   if (written != nullptr) *written = count;
   return 1;
 }
