@@ -1157,26 +1157,36 @@ BOOL LineTo(HDC hdc, int x, int y) {
   return 1;
 }
 
-int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+namespace {
+// The DC and colour for a fill with a brush; null when either is bad.
+// `paints` is false for the null brush, which draws nothing.
+Dc* fill_target(HDC hdc, const RECT* rect, HBRUSH brush, COLORREF* color, bool* paints) {
   Dc* dc = dc_of(hdc);
-  if (dc == nullptr || rect == nullptr) return 0;
+  if (dc == nullptr || rect == nullptr) return nullptr;
   bool ok = false;
-  const COLORREF color = brush_color(brush, &ok);
-  if (!ok) return 0;
+  *color = brush_color(brush, &ok);
   const GdiObject* b = object_of(brush, ObjKind::kBrush);
-  if (b != nullptr && b->null_brush) return 1;
-  record_fill(*dc, *rect, color, 0);
+  *paints = b == nullptr || !b->null_brush;
+  return ok ? dc : nullptr;
+}
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  COLORREF color = 0;
+  bool paints = false;
+  Dc* dc = fill_target(hdc, rect, brush, &color, &paints);
+  if (dc == nullptr) return 0;
+  if (paints) record_fill(*dc, *rect, color, 0);
   return 1;
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  Dc* dc = dc_of(hdc);
-  if (dc == nullptr || rect == nullptr) return 0;
-  bool ok = false;
-  const COLORREF color = brush_color(brush, &ok);
-  if (!ok) return 0;
+  COLORREF color = 0;
+  bool paints = false;
+  Dc* dc = fill_target(hdc, rect, brush, &color, &paints);
+  if (dc == nullptr) return 0;
   const RECT r = normalized(*rect);
-  if (empty(r)) return 1;
+  if (!paints || empty(r)) return 1;
   record_fill(*dc, {r.left, r.top, r.right, r.top + 1}, color, 0);
   record_fill(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, color, 0);
   record_fill(*dc, {r.left, r.top, r.left + 1, r.bottom}, color, 0);
@@ -1196,6 +1206,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     bool ok = false;
     color = brush_color(dc->state.brush, &ok);
     if (!ok) return 0;
+    const GdiObject* b = object_of(dc->state.brush, ObjKind::kBrush);
+    if (b != nullptr && b->null_brush) return 1;  // the null brush paints nothing
   } else {
     return 0;  // no other raster operation is drawn
   }

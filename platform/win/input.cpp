@@ -10,6 +10,8 @@ namespace {
 HWND g_hover = 0;  // the window the cursor was last over
 POINT g_cursor{0, 0};
 
+LPARAM screen_lparam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
 bool contains(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -20,8 +22,7 @@ HWND hit(const std::vector<HWND>& list, POINT p) {
   for (HWND h : list) {
     const Window* w = window_of(h);
     if (w == nullptr || (w->style & WS_VISIBLE) == 0 || !contains(screen_rect(*w), p)) continue;
-    if (SendMessageA(h, WM_NCHITTEST, 0,
-                     MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))) == -1) {
+    if (SendMessageA(h, WM_NCHITTEST, 0, screen_lparam(p)) == HTTRANSPARENT) {
       continue;
     }
     if ((w = window_of(h)) == nullptr) continue;
@@ -107,19 +108,50 @@ bool hover_window(HWND hwnd) {
   return window_middle(hwnd, &p) && hover(p);
 }
 
-bool click(POINT p) {
+namespace {
+
+// The window whose frame (caption, close box, border) is at the point, when
+// no capture takes the mouse; its hit-test code in `code`.
+HWND frame_target(POINT p, LRESULT* code) {
+  if (GetCapture() != 0) return 0;
+  const HWND h = WindowFromPoint(p);
+  const Window* w = window_of(h);
+  if (w == nullptr || !IsWindowEnabled(h) || contains(client_screen_rect(*w), p)) return 0;
+  *code = SendMessageA(h, WM_NCHITTEST, 0, screen_lparam(p));
+  return h;
+}
+
+// Moves there and presses the button; false when no window is there.
+bool press(POINT p) {
   move_to(p, 0);
   const HWND under = WindowFromPoint(p);
   if (under == 0) return false;
   SetForegroundWindow(under);
+  LRESULT code = 0;
   if (const HWND down = mouse_target(p)) {
     SendMessageA(down, WM_LBUTTONDOWN, MK_LBUTTON, client_point(down, p));
-    pump_messages();
+  } else if (const HWND frame = frame_target(p, &code)) {
+    SendMessageA(frame, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), screen_lparam(p));
   }
+  pump_messages();
+  return true;
+}
+
+void release(POINT p) {
+  LRESULT code = 0;
   if (const HWND up = mouse_target(p)) {
     SendMessageA(up, WM_LBUTTONUP, 0, client_point(up, p));
-    pump_messages();
+  } else if (const HWND frame = frame_target(p, &code)) {
+    SendMessageA(frame, WM_NCLBUTTONUP, static_cast<WPARAM>(code), screen_lparam(p));
   }
+  pump_messages();
+}
+
+}  // namespace
+
+bool click(POINT p) {
+  if (!press(p)) return false;
+  release(p);
   return true;
 }
 
@@ -134,23 +166,13 @@ bool click_window(HWND hwnd, POINT client) {
 }
 
 bool drag(POINT from, POINT to) {
-  move_to(from, 0);
-  const HWND under = WindowFromPoint(from);
-  if (under == 0) return false;
-  SetForegroundWindow(under);
-  if (const HWND down = mouse_target(from)) {
-    SendMessageA(down, WM_LBUTTONDOWN, MK_LBUTTON, client_point(down, from));
-    pump_messages();
-  }
+  if (!press(from)) return false;
   constexpr int kSteps = 4;
   for (int i = 1; i <= kSteps; ++i) {
     const POINT p{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps};
     move_to(p, MK_LBUTTON);
   }
-  if (const HWND up = mouse_target(to)) {
-    SendMessageA(up, WM_LBUTTONUP, 0, client_point(up, to));
-    pump_messages();
-  }
+  release(to);
   return true;
 }
 

@@ -165,6 +165,8 @@ Window* window_of(HWND handle);
 bool is_child(const Window& w);
 // Frame thickness on each side (left, top, right, bottom), caption included.
 RECT nonclient_insets(DWORD style, DWORD ex_style);
+// The caption's close box in window coordinates; empty without WS_SYSMENU.
+RECT close_box(const Window& w);
 // Screen rectangle of the window and of its client area.
 RECT screen_rect(const Window& w);
 RECT client_screen_rect(const Window& w);

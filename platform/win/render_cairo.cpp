@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/win/cairo_play.h"
@@ -248,51 +249,6 @@ void play(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces) {
   }
 }
 
-RECT shifted(RECT r, POINT by) {
-  return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y};
-}
-
-RECT meet(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  r.right = std::max(r.right, r.left);
-  r.bottom = std::max(r.bottom, r.top);
-  return r;
-}
-
-// Paints a window and its visible descendants into the render DC, whose
-// device (0, 0) is the screen point `area`; `clip` is where it may draw.
-void paint_tree(HWND h, HDC dc, POINT area, RECT clip) {
-  Window* w = window_of(h);
-  if (w == nullptr) return;
-  const RECT r = shifted(screen_rect(*w), area);
-  const RECT frame_clip = meet(clip, r);
-  int saved = SaveDC(dc);
-  offset_dc(dc, r.left, r.top, shifted(frame_clip, POINT{r.left, r.top}));
-  w->frame_target = dc;
-  SendMessageA(h, WM_NCPAINT, 1, 0);
-  if ((w = window_of(h)) != nullptr) w->frame_target = 0;
-  RestoreDC(dc, saved);
-  if (w == nullptr) return;
-
-  const RECT c = shifted(client_screen_rect(*w), area);
-  const RECT client_clip = meet(frame_clip, c);
-  saved = SaveDC(dc);
-  offset_dc(dc, c.left, c.top, shifted(client_clip, POINT{c.left, c.top}));
-  w->paint_target = dc;
-  SendMessageA(h, WM_PAINT, 0, 0);
-  if ((w = window_of(h)) != nullptr) w->paint_target = 0;
-  RestoreDC(dc, saved);
-  if (w == nullptr) return;
-
-  const std::vector<HWND> children = w->children;
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    const Window* child = window_of(*it);
-    if (child != nullptr && (child->style & WS_VISIBLE) != 0)
-      paint_tree(*it, dc, area, client_clip);
-  }
-}
-
 }  // namespace
 
 void play_items(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces) {
@@ -305,42 +261,58 @@ using namespace detail;
 
 bool render_available() { return true; }
 
-bool render_png(HWND hwnd, const std::string& path, std::string* error) {
-  ensure_started();
-  const auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
+bool play_display_list(const std::vector<DrawItem>& items, int width, int height,
+                       std::vector<std::uint32_t>* pixels) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || pixels == nullptr) {
     return false;
-  };
-  RECT area{0, 0, kScreenWidth, kScreenHeight};
-  std::vector<HWND> order;
-  if (hwnd == 0 || hwnd == desktop_handle()) {
-    for (auto it = top_levels().rbegin(); it != top_levels().rend(); ++it) {
-      if (IsWindowVisible(*it)) order.push_back(*it);
-    }
-  } else {
-    const Window* w = window_of(hwnd);
-    if (w == nullptr) return fail("no such window");
-    area = screen_rect(*w);
-    order.push_back(hwnd);
   }
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return fail("the window has no area");
-  const HDC dc = new_dc(DcKind::kScreen, 0, width, height);
-  for (HWND h : order) paint_tree(h, dc, POINT{area.left, area.top}, RECT{0, 0, width, height});
-  const std::vector<DrawItem> items = dc_display_list(dc);
-  delete_dc(dc);
-
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
   cairo_t* cr = cairo_create(surface);
   set_color(cr, GetSysColor(COLOR_BACKGROUND));
   cairo_paint(cr);
   play(cr, items, FaceNames::kMeasured);
   cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  pixels->resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * y);
+    for (int x = 0; x < width; ++x) {
+      (*pixels)[static_cast<std::size_t>(y) * width + x] = row[x] & 0xFFFFFF;
+    }
+  }
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+bool write_png(const std::vector<std::uint32_t>& pixels, int width, int height,
+               const std::string& path, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) {
+    return fail("the picture has no pixels");
+  }
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  std::vector<unsigned char> data(static_cast<std::size_t>(stride) * height);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(data.data() + static_cast<std::size_t>(stride) * y,
+                pixels.data() + static_cast<std::size_t>(y) * width,
+                static_cast<std::size_t>(width) * 4);
+  }
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, width, height, stride);
   const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    return fail(std::string("cannot write ") + path + ": " + cairo_status_to_string(status));
+    return fail("cannot write " + path + ": " + cairo_status_to_string(status));
   }
   return true;
 }

@@ -197,4 +197,17 @@ std::string json_quote(std::string_view bytes);
 bool render_available();
 bool render_png(HWND hwnd, const std::string& path, std::string* error);
 
+// The steps of render_png, for callers that time or keep them apart.
+// The display list of a window with its descendants (0: the screen) in the
+// picture's pixels; `area` gets the screen rectangle it covers. Works in every
+// build.
+std::vector<DrawItem> paint_display_list(HWND hwnd, RECT* area);
+// Plays a display list onto a picture of the desktop colour: pixels
+// 0x00RRGGBB, rows from the top. False without cairo.
+bool play_display_list(const std::vector<DrawItem>& items, int width, int height,
+                       std::vector<std::uint32_t>* pixels);
+bool render_pixels(HWND hwnd, int* width, int* height, std::vector<std::uint32_t>* pixels);
+bool write_png(const std::vector<std::uint32_t>& pixels, int width, int height,
+               const std::string& path, std::string* error);
+
 }  // namespace twwin

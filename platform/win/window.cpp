@@ -268,6 +268,19 @@ RECT nonclient_insets(DWORD style, DWORD ex_style) {
   return {frame + edge, frame + caption + edge, frame + edge, frame + edge};
 }
 
+// The caption's close box in window coordinates; empty without one.
+RECT close_box(const Window& w) {
+  const RECT in = nonclient_insets(w.style, w.ex_style);
+  const int edge = ((w.ex_style & WS_EX_CLIENTEDGE) != 0 ? kClientEdge : 0) +
+                   ((w.ex_style & WS_EX_STATICEDGE) != 0 ? kStaticEdge : 0);
+  const int frame = in.left - edge;
+  const int caption = in.top - in.left;
+  if (caption <= 0 || (w.style & WS_SYSMENU) == 0) return RECT{};
+  const int size = caption - 4;
+  const LONG right = w.rect.right - w.rect.left - frame - 2;
+  return {right - size, frame + 2, right, frame + 2 + size};
+}
+
 RECT screen_rect(const Window& w) {
   RECT r = w.rect;
   if (is_child(w)) {
@@ -341,10 +354,30 @@ void draw_frame(HWND hwnd, HDC hdc) {
     const HGDIOBJ old_font = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    RECT text_box{bar.left + 4, bar.top, bar.right - 4, bar.bottom};
+    const RECT box = close_box(*w);
+    RECT text_box{bar.left + 4, bar.top, (box.right > box.left ? box.left : bar.right) - 4,
+                  bar.bottom};
     DrawTextA(hdc, w->text.c_str(), static_cast<int>(w->text.size()), &text_box,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(hdc, old_font);
+    if (box.right > box.left) {
+      // A raised face with a cross.
+      FillRect(hdc, &box, COLOR_BTNFACE + 1);
+      const RECT top_edge{box.left, box.top, box.right, box.top + 1};
+      const RECT left_edge{box.left, box.top, box.left + 1, box.bottom};
+      const RECT bottom_edge{box.left, box.bottom - 1, box.right, box.bottom};
+      const RECT right_edge{box.right - 1, box.top, box.right, box.bottom};
+      FillRect(hdc, &top_edge, COLOR_BTNHIGHLIGHT + 1);
+      FillRect(hdc, &left_edge, COLOR_BTNHIGHLIGHT + 1);
+      FillRect(hdc, &bottom_edge, COLOR_3DDKSHADOW + 1);
+      FillRect(hdc, &right_edge, COLOR_3DDKSHADOW + 1);
+      const HGDIOBJ old_pen = SelectObject(hdc, GetStockObject(BLACK_PEN));
+      MoveToEx(hdc, box.left + 4, box.top + 4, nullptr);
+      LineTo(hdc, box.right - 4, box.bottom - 4);
+      MoveToEx(hdc, box.right - 5, box.top + 4, nullptr);
+      LineTo(hdc, box.left + 3, box.bottom - 4);
+      SelectObject(hdc, old_pen);
+    }
   }
   if (edge > 0) {
     const RECT client_edge{frame, in.top - edge, width - frame, height - frame};
@@ -630,6 +663,11 @@ LRESULT hit_test(HWND hwnd, LPARAM lp) {
   if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) return HTCLIENT;
   const RECT r = screen_rect(*w);
   const RECT in = nonclient_insets(w->style, w->ex_style);
+  const RECT box = close_box(*w);
+  if (p.x >= r.left + box.left && p.x < r.left + box.right && p.y >= r.top + box.top &&
+      p.y < r.top + box.bottom) {
+    return HTCLOSE;
+  }
   if ((w->style & WS_CAPTION) == WS_CAPTION && p.y < r.top + in.top && p.y >= r.top + in.left) {
     return HTCAPTION;
   }
@@ -701,6 +739,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NCHITTEST:
       return hit_test(hwnd, lp);
+    case WM_NCLBUTTONUP:
+      if (static_cast<LRESULT>(wp) == HTCLOSE) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      return 0;
     default:
       return 0;
   }
@@ -715,6 +756,22 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 namespace {
 bool extra_range(const Window& w, int index, std::size_t size) {
   return index >= 0 && static_cast<std::size_t>(index) + size <= w.extra.size();
+}
+
+// A LONG or a pointer-sized value in the extra bytes; outside them, 0.
+template <typename T>
+T read_extra(const Window& w, int index) {
+  T v = 0;
+  if (extra_range(w, index, sizeof v)) std::memcpy(&v, w.extra.data() + index, sizeof v);
+  return v;
+}
+
+template <typename T>
+T write_extra(Window& w, int index, T value) {
+  if (!extra_range(w, index, sizeof value)) return 0;
+  const T old = read_extra<T>(w, index);
+  std::memcpy(w.extra.data() + index, &value, sizeof value);
+  return old;
 }
 }  // namespace
 
@@ -739,10 +796,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     default:
       break;
   }
-  if (!extra_range(*w, index, sizeof(LONG_PTR))) return 0;
-  LONG_PTR v;
-  std::memcpy(&v, w->extra.data() + index, sizeof v);
-  return v;
+  return read_extra<LONG_PTR>(*w, index);
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
@@ -778,10 +832,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     default:
       break;
   }
-  if (!extra_range(*w, index, sizeof(LONG_PTR))) return 0;
-  std::memcpy(&old, w->extra.data() + index, sizeof old);
-  std::memcpy(w->extra.data() + index, &value, sizeof value);
-  return old;
+  return write_extra<LONG_PTR>(*w, index, value);
 }
 
 LONG GetWindowLongA(HWND hwnd, int index) {
@@ -793,10 +844,7 @@ LONG GetWindowLongA(HWND hwnd, int index) {
     return sizeof(LONG_PTR) == sizeof(LONG) ? static_cast<LONG>(p) : 0;
   }
   if (index < 0) return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
-  if (!extra_range(*w, index, sizeof(LONG))) return 0;
-  LONG v;
-  std::memcpy(&v, w->extra.data() + index, sizeof v);
-  return v;
+  return read_extra<LONG>(*w, index);
 }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
@@ -811,11 +859,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
         SetWindowLongPtrA(hwnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
   }
   if (index < 0) return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
-  if (!extra_range(*w, index, sizeof(LONG))) return 0;
-  LONG old;
-  std::memcpy(&old, w->extra.data() + index, sizeof old);
-  std::memcpy(w->extra.data() + index, &value, sizeof value);
-  return old;
+  return write_extra<LONG>(*w, index, value);
 }
 
 // --- Geometry --------------------------------------------------------------------

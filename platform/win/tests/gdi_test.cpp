@@ -105,6 +105,15 @@ TEST_F(GdiTest, BadArgumentsFailWithoutEffect) {
   EXPECT_EQ(SetMapMode(dc_, 3), 0);
   EXPECT_FALSE(PatBlt(dc_, 0, 0, 5, 5, 0x00550009)) << "raster operations we do not draw";
   EXPECT_TRUE(PatBlt(dc_, 0, 0, 5, 5, WHITENESS));
+  // The null brush paints nothing, whichever call uses it.
+  const std::size_t drawn = dc_display_list(dc_).size();
+  SelectObject(dc_, GetStockObject(NULL_BRUSH));
+  const RECT five{0, 0, 5, 5};
+  EXPECT_TRUE(PatBlt(dc_, 0, 0, 5, 5, PATCOPY));
+  EXPECT_TRUE(FillRect(dc_, &five, GetStockObject(NULL_BRUSH)));
+  EXPECT_TRUE(FrameRect(dc_, &five, GetStockObject(NULL_BRUSH)));
+  EXPECT_EQ(dc_display_list(dc_).size(), drawn);
+  SelectObject(dc_, GetStockObject(WHITE_BRUSH));
   EXPECT_FALSE(BitBlt(dc_, 0, 0, 1, 1, 0x7FFFFF00, 0, 0, SRCCOPY));
   EXPECT_EQ(MulDiv(10, 96, 72), 13);
   EXPECT_EQ(MulDiv(-5, 3, 2), -8);

@@ -38,7 +38,9 @@ class InputTest : public ::testing::Test {
     pump_messages();
     message_log().clear();
   }
-  void TearDown() override { DestroyWindow(frame_); }
+  void TearDown() override {
+    if (frame_ != 0) DestroyWindow(frame_);
+  }
   std::vector<wintest::Logged> input_to(HWND h) {
     std::vector<wintest::Logged> out;
     for (const auto& m : message_log()) {
@@ -78,6 +80,26 @@ TEST_F(InputTest, ClickSendsMoveDownAndUpInClientCoordinatesOfTheWindowUnderIt) 
   message_log().clear();
   EXPECT_TRUE(click_window(pane_));
   EXPECT_TRUE(input_to(pane_).empty()) << "a disabled window gets no mouse input";
+}
+
+TEST_F(InputTest, AClickOnTheCloseBoxClosesTheWindowAsTheSystemMenuWould) {
+  // The box: 14 x 14 at the caption's right, 2 pixels in: x 380..393, y 56..69.
+  message_log().clear();
+  EXPECT_TRUE(click(POINT{200, 60})) << "the caption itself does nothing";
+  EXPECT_TRUE(IsWindow(frame_));
+  ASSERT_TRUE(click(POINT{386, 62}));
+  EXPECT_FALSE(IsWindow(frame_));
+  std::vector<UINT> got;
+  for (const auto& m : message_log()) {
+    if (m.hwnd == frame_ && (m.msg == WM_NCLBUTTONDOWN || m.msg == WM_NCLBUTTONUP ||
+                             m.msg == WM_SYSCOMMAND || m.msg == WM_CLOSE)) {
+      got.push_back(m.msg);
+      if (m.msg == WM_SYSCOMMAND) EXPECT_EQ(m.wp, SC_CLOSE);
+    }
+  }
+  EXPECT_EQ(got, (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDOWN,
+                                    WM_NCLBUTTONUP, WM_SYSCOMMAND, WM_CLOSE}));
+  frame_ = 0;
 }
 
 TEST_F(InputTest, HoverLeavingAWindowTellsItAndSeeThroughWindowsAreSkipped) {

@@ -129,6 +129,8 @@ TEST_F(RenderTest, ScreenPictureHasKnownPixelsAndMatchesTheGoldenImage) {
       {40, 30, rgb(0, 0, 0), "dark outer frame line"},
       {42, 32, rgb(192, 192, 192), "frame"},
       {300, 40, rgb(0, 0, 128), "active caption"},
+      {342, 38, rgb(192, 192, 192), "close box face"},
+      {346, 42, rgb(0, 0, 0), "close box cross"},
       {300, 150, rgb(255, 255, 255), "client background"},
       {44 + 8, 52 + 30, rgb(0, 0, 0), "rectangle outline"},
       {44 + 30, 52 + 45, rgb(0, 160, 0), "rectangle inside"},

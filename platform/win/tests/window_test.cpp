@@ -1,6 +1,7 @@
 // Window life, classes, messages, window longs and geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/tests/test_support.h"
@@ -337,6 +338,64 @@ TEST_F(WindowTest, CreationFaultHookFailsTheNextCreationsOfOneClass) {
   EXPECT_NE(h2, 0u);
   DestroyWindow(h);
   DestroyWindow(h2);
+}
+
+TEST_F(WindowTest, PaintingTheScreenGathersVisibleWindowsInScreenPixels) {
+  const HWND p = top();  // client at (104, 72), 292 x 174
+  const HWND shown = child(p, 1, WS_CHILD | WS_VISIBLE | WS_BORDER);
+  const HWND hidden = child(p, 2, WS_CHILD | WS_BORDER);
+  ASSERT_NE(hidden, 0u);
+  RECT area{};
+  const std::vector<DrawItem> items = paint_display_list(0, &area);
+  EXPECT_EQ(area.right, 1024);
+  std::vector<std::string> fills;
+  bool caption = false;
+  for (const DrawItem& item : items) {
+    if (item.kind == DrawKind::kText && item.text == "Top") {
+      caption = true;
+      EXPECT_EQ(item.text_left, 100 + 4 + 4);
+      EXPECT_EQ(item.font.weight, FW_BOLD);
+    }
+    if (item.kind == DrawKind::kFill) fills.push_back(to_string(item));
+  }
+  EXPECT_TRUE(caption);
+  // The child's background, inside its 1-pixel border, clipped to it.
+  const std::string child_bg = "fill ffffff (115,93,173,121) clip=(115,93,173,121)";
+  EXPECT_EQ(std::count(fills.begin(), fills.end(), child_bg), 1);
+  const std::vector<DrawItem> alone = paint_display_list(shown, &area);
+  EXPECT_EQ(area.left, 114);
+  EXPECT_EQ(to_string(alone.back()), "fill ffffff (1,1,59,29) clip=(1,1,59,29)");
+  EXPECT_TRUE(paint_display_list(0x7FFFFF00, &area).empty());
+  DestroyWindow(p);
+}
+
+TEST_F(WindowTest, PrintPaintsClientAndChildrenIntoTheGivenDc) {
+  const HWND p = top();  // 300 x 200, client at (4, 22) in the window
+  child(p, 1, WS_CHILD | WS_VISIBLE | WS_BORDER);
+  child(p, 2, WS_CHILD | WS_BORDER);  // hidden: not printed
+  const HDC mem = CreateCompatibleDC(0);
+  const HBITMAP bmp = CreateCompatibleBitmap(mem, 300, 200);
+  const HGDIOBJ old = SelectObject(mem, bmp);
+  PatBlt(mem, 0, 0, 300, 200, WHITENESS);
+  SendMessageA(p, WM_PRINT, static_cast<WPARAM>(mem), PRF_CLIENT | PRF_CHILDREN);
+  std::vector<std::string> got;
+  for (const DrawItem& item : dc_display_list(mem)) got.push_back(to_string(item));
+  const std::vector<std::string> want{
+      "fill ffffff (0,0,300,200)",
+      "fill ffffff (4,22,296,196) clip=(4,22,296,196)",
+      // the child's border, then its client area, at (10, 20) in the client
+      "fill 000000 (14,42,74,43) clip=(14,42,74,72)",
+      "fill 000000 (14,71,74,72) clip=(14,42,74,72)",
+      "fill 000000 (14,42,15,72) clip=(14,42,74,72)",
+      "fill 000000 (73,42,74,72) clip=(14,42,74,72)",
+      "fill ffffff (15,43,73,71) clip=(15,43,73,71)",
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(bitmap_image(bmp)->drawn.size(), want.size()) << "drawn into the bitmap";
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DestroyWindow(p);
 }
 
 TEST_F(WindowTest, VisibilityFocusAndTheSmallServices) {
