@@ -625,7 +625,8 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 BOOL DeleteDC(HDC hdc) {
   const Dc* dc = dc_of(hdc);
-  if (dc == nullptr || dc->kind != DcKind::kMemory) return 0;
+  if (dc == nullptr || (dc->kind != DcKind::kMemory && dc->kind != DcKind::kPrinter)) return 0;
+  if (dc->kind == DcKind::kPrinter) printer_dc_deleted(hdc);
   delete_dc(hdc);
   return 1;
 }
@@ -768,7 +769,7 @@ int GetDeviceCaps(HDC hdc, int index) {
   switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-      return kScreenDpi;
+      return dc->dpi;
     case HORZRES:
       return dc->width;
     case VERTRES:

@@ -192,6 +192,9 @@ struct DrawItem {
 // One line per item, stable and readable, for tests and debugging:
 //   text (12,4) "Ready" face=MS Sans Serif h=11 fg=000000 bk=transparent align=0 clip=(0,0,80,20)
 std::string to_string(const DrawItem& item);
+// The same as one JSON object ("kind", "rect", and per kind its points, text,
+// font, colours; "clip" when clipped), for records kept in files.
+std::string to_json(const DrawItem& item);
 
 // The items a DC has recorded so far (empty for an unknown DC).
 std::vector<DrawItem> dc_display_list(HDC hdc);

@@ -66,7 +66,7 @@ struct Matrix {
   double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 };
 
-enum class DcKind : std::uint8_t { kClient, kWindow, kMemory, kScreen };
+enum class DcKind : std::uint8_t { kClient, kWindow, kMemory, kScreen, kPrinter };
 
 struct DcState {
   HPEN pen = 0;
@@ -99,12 +99,16 @@ struct Dc {
   std::vector<DrawItem> items;
   int width = kScreenWidth;  // surface (before the origin offset)
   int height = kScreenHeight;
+  int dpi = kScreenDpi;  // LOGPIXELSX and LOGPIXELSY
 };
 
 Dc* dc_of(HDC handle);
 // A DC over a surface of the given size; the caller owns it (delete_dc).
 HDC new_dc(DcKind kind, HWND window, int width, int height);
 void delete_dc(HDC handle);
+// A printer DC is about to go (print/spooler.cpp): its unfinished job is
+// dropped.
+void printer_dc_deleted(HDC handle);
 // Stock objects are made when the tables start.
 void make_stock_objects();
 // Moves the DC's device origin and narrows its clip to a device rectangle

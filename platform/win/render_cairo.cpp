@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "platform/win/cairo_play.h"
 #include "platform/win/cp1252.h"
 #include "platform/win/internal.h"
 
@@ -55,9 +57,9 @@ int utf8(std::uint32_t code, char* out) {
   return 3;
 }
 
-void play(cairo_t* cr, const std::vector<DrawItem>& items);
+void play(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces);
 
-void play_text(cairo_t* cr, const DrawItem& item) {
+void play_text(cairo_t* cr, const DrawItem& item, FaceNames faces) {
   const Face face = face_for(item.font.face.c_str(), item.font.pitch_and_family);
   const int em = item.font.height;
   if (item.bk_mode == OPAQUE) {
@@ -65,23 +67,52 @@ void play_text(cairo_t* cr, const DrawItem& item) {
     path_rect(cr, item);
     cairo_fill(cr);
   }
+  const char* family = faces == FaceNames::kAsNamed && !item.font.face.empty()
+                           ? item.font.face.c_str()
+                           : family_of(face);
   cairo_select_font_face(
-      cr, family_of(face), item.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+      cr, family, item.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
       item.font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, em);
   set_color(cr, item.text_color);
   const double baseline = item.text_top + font_ascent(face, em);
   double x = item.text_left;
-  for (std::size_t i = 0; i < item.text.size(); ++i) {
-    const std::uint32_t code = cp1252_to_unicode(static_cast<unsigned char>(item.text[i]));
-    if (code != 0 && code != ' ') {
+  if (faces == FaceNames::kAsNamed) {
+    // The named face has advances of its own: the run is drawn whole and
+    // narrowed or widened to the width the layer measured, so it starts and
+    // ends where the display list says and stays one word on paper.
+    std::string run;
+    for (const char ch : item.text) {
+      const std::uint32_t code = cp1252_to_unicode(static_cast<unsigned char>(ch));
+      if (code == 0) continue;
       char buf[4] = {};
-      buf[utf8(code, buf)] = '\0';
-      // Each glyph starts exactly at the layer's advance.
-      cairo_move_to(cr, x, baseline);
-      cairo_show_text(cr, buf);
+      run.append(buf, static_cast<std::size_t>(utf8(code, buf)));
     }
-    x += i < item.advances.size() ? item.advances[i] : 0;
+    for (std::size_t i = 0; i < item.text.size() && i < item.advances.size(); ++i) {
+      x += item.advances[i];
+    }
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, run.c_str(), &extents);
+    cairo_save(cr);
+    cairo_translate(cr, item.text_left, baseline);
+    if (extents.x_advance > 0 && x > item.text_left) {
+      cairo_scale(cr, (x - item.text_left) / extents.x_advance, 1);
+    }
+    cairo_move_to(cr, 0, 0);
+    cairo_show_text(cr, run.c_str());
+    cairo_restore(cr);
+  } else {
+    for (std::size_t i = 0; i < item.text.size(); ++i) {
+      const std::uint32_t code = cp1252_to_unicode(static_cast<unsigned char>(item.text[i]));
+      if (code != 0 && code != ' ') {
+        char buf[4] = {};
+        buf[utf8(code, buf)] = '\0';
+        // Each glyph starts exactly at the layer's advance.
+        cairo_move_to(cr, x, baseline);
+        cairo_show_text(cr, buf);
+      }
+      x += i < item.advances.size() ? item.advances[i] : 0;
+    }
   }
   if (item.font.underline) {
     cairo_rectangle(cr, item.text_left, baseline + 1, x - item.text_left, 1);
@@ -139,7 +170,7 @@ void play_line(cairo_t* cr, const DrawItem& item) {
   cairo_stroke(cr);
 }
 
-cairo_surface_t* bitmap_surface(const BitmapImage& image) {
+cairo_surface_t* bitmap_surface(const BitmapImage& image, FaceNames faces) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
   cairo_surface_flush(s);
@@ -154,20 +185,20 @@ cairo_surface_t* bitmap_surface(const BitmapImage& image) {
   cairo_surface_mark_dirty(s);
   if (!image.drawn.empty()) {
     cairo_t* cr = cairo_create(s);
-    play(cr, image.drawn);
+    play(cr, image.drawn, faces);
     cairo_destroy(cr);
   }
   return s;
 }
 
-void play_blit(cairo_t* cr, const DrawItem& item) {
+void play_blit(cairo_t* cr, const DrawItem& item, FaceNames faces) {
   if (!item.source || item.source->width <= 0 || item.source->height <= 0) return;
   const int sw = item.src.right - item.src.left;
   const int sh = item.src.bottom - item.src.top;
   const int dw = item.rect.right - item.rect.left;
   const int dh = item.rect.bottom - item.rect.top;
   if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
-  cairo_surface_t* s = bitmap_surface(*item.source);
+  cairo_surface_t* s = bitmap_surface(*item.source, faces);
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
     cairo_rectangle(cr, item.rect.left, item.rect.top, dw, dh);
     cairo_clip(cr);
@@ -180,7 +211,7 @@ void play_blit(cairo_t* cr, const DrawItem& item) {
   cairo_surface_destroy(s);
 }
 
-void play(cairo_t* cr, const std::vector<DrawItem>& items) {
+void play(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_font_options_t* fo = cairo_font_options_create();
   cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
@@ -197,7 +228,7 @@ void play(cairo_t* cr, const std::vector<DrawItem>& items) {
     }
     switch (item.kind) {
       case DrawKind::kText:
-        play_text(cr, item);
+        play_text(cr, item, faces);
         break;
       case DrawKind::kFill:
         set_color(cr, item.fill_color);
@@ -211,7 +242,7 @@ void play(cairo_t* cr, const std::vector<DrawItem>& items) {
         play_line(cr, item);
         break;
       case DrawKind::kBlit:
-        play_blit(cr, item);
+        play_blit(cr, item, faces);
         break;
     }
     cairo_restore(cr);
@@ -219,6 +250,11 @@ void play(cairo_t* cr, const std::vector<DrawItem>& items) {
 }
 
 }  // namespace
+
+void play_items(cairo_t* cr, const std::vector<DrawItem>& items, FaceNames faces) {
+  play(cr, items, faces);
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -238,7 +274,7 @@ bool play_display_list(const std::vector<DrawItem>& items, int width, int height
   cairo_t* cr = cairo_create(surface);
   set_color(cr, GetSysColor(COLOR_BACKGROUND));
   cairo_paint(cr);
-  play(cr, items);
+  play(cr, items, FaceNames::kMeasured);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);

@@ -1157,7 +1157,7 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
   Window* w = window_of(hwnd);
   if (w != nullptr && w->frame_target == hdc) return 1;
   const Dc* dc = dc_of(hdc);
-  if (dc == nullptr || dc->kind == DcKind::kMemory) return 0;
+  if (dc == nullptr || dc->kind == DcKind::kMemory || dc->kind == DcKind::kPrinter) return 0;
   if (dc->kind == DcKind::kWindow && w != nullptr) w->last_frame_paint = dc->items;
   delete_dc(hdc);
   return 1;
