@@ -109,6 +109,10 @@ const twwin_qt_dialogs_table* qt_plugin() {
     std::fprintf(stderr, "twwin: %s is not a dialog plug-in of this version\n", path.c_str());
     return nullptr;
   }
+  if (table->available() == 0) {
+    std::fprintf(stderr, "twwin: the display does not answer: dialogs are cancelled\n");
+    return nullptr;
+  }
   st.plugin = table;
   return table;
 }
@@ -149,7 +153,6 @@ const Answer* next_answer(AnswerKind kind, std::string* note) {
                  s.path.c_str(), a.line, answer_kind_name(a.kind));
     return nullptr;
   }
-  if (a.cancel) *note = "";
   return &a;
 }
 

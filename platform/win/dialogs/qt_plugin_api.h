@@ -48,9 +48,13 @@ typedef struct twwin_qt_color {
   unsigned custom[16]; /* in and out */
 } twwin_qt_color;
 
-/* Each returns 1 when accepted, 0 when cancelled. */
+/* available: 1 when dialogs can be shown (a Qt application exists, or the
+   display answers); the layer asks once, before the first dialog, so that an
+   unreachable display cancels instead of ending the process.
+   The others return 1 when accepted, 0 when cancelled. */
 typedef struct twwin_qt_dialogs_table {
   int version;
+  int (*available)(void);
   int (*print)(twwin_qt_print* request);
   int (*file)(const twwin_qt_file* request);
   int (*color)(twwin_qt_color* request);

@@ -1,5 +1,7 @@
 // The window layer's dialogs on Qt widgets, loaded by the layer with dlopen
 // when a display exists. Only the C table of qt_plugin_api.h is exported.
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/win/dialogs/qt_plugin_api.h"
 
@@ -33,6 +36,23 @@ bool ensure_application() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
   return true;
+}
+
+// Qt ends the process when its platform cannot start, so an X display is
+// tried first. A platform chosen by QT_QPA_PLATFORM (offscreen in the tests)
+// or a Wayland display is left to Qt.
+int available() {
+  if (QCoreApplication::instance() != nullptr) {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr ? 1 : 0;
+  }
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    return 1;
+  }
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool ok = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return ok ? 1 : 0;
 }
 
 QString text(const char* s) { return QString::fromUtf8(s != nullptr ? s : ""); }
@@ -161,8 +181,8 @@ int color_dialog(twwin_qt_color* request) {
   return 1;
 }
 
-const twwin_qt_dialogs_table kTable = {TWWIN_QT_DIALOGS_VERSION, print_dialog, file_dialog,
-                                       color_dialog};
+const twwin_qt_dialogs_table kTable = {TWWIN_QT_DIALOGS_VERSION, available, print_dialog,
+                                       file_dialog, color_dialog};
 
 }  // namespace
 
