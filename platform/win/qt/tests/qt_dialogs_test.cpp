@@ -35,7 +35,7 @@ const twwin_qt_dialogs_table* plugin() {
 
 // Runs `act` on the modal dialog once it is up.
 void when_shown(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(qApp);  // gone with the application at the latest
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     QWidget* dialog = QApplication::activeModalWidget();
     if (dialog == nullptr) return;
