@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/win/dialogs/answers.h"
 #include "platform/win/dialogs/file_result.h"
@@ -395,6 +396,11 @@ TEST_F(DialogsTest, ProvidersAndTheLog) {
   EXPECT_FALSE(set_dialog_answers((dir_ / "absent.txt").string(), &error));
   unsetenv("TW_DIALOG_ANSWERS");
   EXPECT_EQ(dialog_provider(), DialogProvider::kNone);
+  // Without a display neither the plug-in nor Qt comes into the process.
+  std::ifstream maps("/proc/self/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+  EXPECT_EQ(mapped.find("libtwwin_qt"), std::string::npos);
+  EXPECT_EQ(mapped.find("libQt6"), std::string::npos);
 
   EXPECT_EQ(dialog_log_json(),
             "[{\"kind\":\"print\",\"provider\":\"none\",\"flags\":0,\"title\":\"Print\","
