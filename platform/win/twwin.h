@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi.h"
 #include "platform/win/messages.h"
 #include "platform/win/modules.h"
@@ -157,6 +158,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 void OutputDebugStringA(LPCSTR text);
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success
+LPVOID GlobalLock(HGLOBAL block);   // the block's address; 0 for a block not ours
+BOOL GlobalUnlock(HGLOBAL block);   // FALSE: no lock count is kept
 
 // ---------------------------------------------------------------------------
 // Tests, scripts and the screen.

@@ -1370,4 +1370,15 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   return nullptr;
 }
 
+LPVOID GlobalLock(HGLOBAL block) {
+  // Fixed blocks do not move: locking gives the address, once it is ours.
+  if (block == nullptr) return nullptr;
+  return wt().global_blocks.count(block) != 0 ? block : nullptr;
+}
+
+BOOL GlobalUnlock(HGLOBAL block) {
+  (void)block;
+  return 0;  // fixed blocks keep no lock count: never still locked
+}
+
 }  // namespace twwin
