@@ -27,16 +27,16 @@ constexpr int kMaxAttempts = 64;
 constexpr std::chrono::seconds kWriterLockWait{30};
 constexpr std::chrono::milliseconds kLockPoll{5};
 
-enum class Lock { taken, busy, failed };
+enum class Lock { kTaken, kBusy, kFailed };
 
 Lock lock_within(int fd, std::chrono::milliseconds wait, const std::function<void()>& on_wait) {
   const auto deadline = Clock::now() + wait;
   for (bool first = true;; first = false) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::kTaken;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return Lock::failed;
+    if (errno != EWOULDBLOCK) return Lock::kFailed;
     if (first && on_wait) on_wait();
-    if (Clock::now() >= deadline) return Lock::busy;
+    if (Clock::now() >= deadline) return Lock::kBusy;
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -93,17 +93,17 @@ int move_no_replace(const std::filesystem::path& from, const std::filesystem::pa
 Claim claim_result(int error) {
   switch (error) {
     case 0:
-      return Claim::claimed;
+      return Claim::kClaimed;
     case ENOENT:
-      return Claim::nothing;
+      return Claim::kNothing;
     case EEXIST:
-      return Claim::already_claimed;
+      return Claim::kAlreadyClaimed;
     default:
-      return Claim::failed;
+      return Claim::kFailed;
   }
 }
 
-enum class Created { created, exists, failed };
+enum class Created { kCreated, kExists, kFailed };
 
 // Puts a new drop file holding just `record` at `drop_file`: written in full
 // under a name of its own first, so that nobody ever sees the drop file with
@@ -117,20 +117,20 @@ Created create_with_record(const std::filesystem::path& drop_file, std::string_v
         ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!file.valid()) {
       if (errno == EEXIST) continue;
-      return Created::failed;
+      return Created::kFailed;
     }
     if (!platform::write_all(file.get(), record) || !file.close()) {
       ::unlink(fresh.c_str());
-      return Created::failed;
+      return Created::kFailed;
     }
     // Once it has the drop file's name, writers may append to it: from then
     // on only its own name is taken away, never the drop file's.
     const int placed = add_name_no_replace(fresh, drop_file);
     ::unlink(fresh.c_str());  // still there unless it was renamed
-    if (placed == 0) return Created::created;
-    return placed == EEXIST ? Created::exists : Created::failed;
+    if (placed == 0) return Created::kCreated;
+    return placed == EEXIST ? Created::kExists : Created::kFailed;
   }
-  return Created::failed;
+  return Created::kFailed;
 }
 
 }  // namespace
@@ -150,12 +150,12 @@ bool detail::append_drop_record(const std::filesystem::path& drop_file, std::str
     if (!file.valid()) {
       if (errno != ENOENT) return false;
       const Created created = create_with_record(drop_file, record);
-      if (created == Created::exists) continue;  // another writer made it first: append
-      return created == Created::created;
+      if (created == Created::kExists) continue;  // another writer made it first: append
+      return created == Created::kCreated;
     }
     if (!is_regular(file.get())) return false;
     if (after_open) after_open();
-    if (lock_within(file.get(), kWriterLockWait, {}) != Lock::taken) return false;
+    if (lock_within(file.get(), kWriterLockWait, {}) != Lock::kTaken) return false;
     if (!still_at_path(file.get(), drop_file)) continue;
     // Under the lock nobody else changes the size; a failed append is undone
     // back to it so that the next record does not follow a broken one.
@@ -176,7 +176,7 @@ Claim claim_drop_file(const std::filesystem::path& drop_file,
   struct stat info {};
   if (::lstat(drop_file.c_str(), &info) != 0) return claim_result(errno);
   if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > platform::kMaxFileSize)
-    return Claim::failed;
+    return Claim::kFailed;
   return claim_result(move_no_replace(drop_file, claimed_file));
 }
 
@@ -190,28 +190,28 @@ ClaimedDropFile::ClaimedDropFile(const std::filesystem::path& claimed_file,
                                  const std::function<void()>& on_wait)
     : path_(claimed_file), file_(platform::open_regular(claimed_file, platform::Links::kRefuse)) {
   if (!file_.valid()) {
-    state_ = errno == ENOENT ? State::missing : State::failed;
+    state_ = errno == ENOENT ? State::kMissing : State::kFailed;
     return;
   }
   switch (lock_within(file_.get(), wait, on_wait)) {
-    case Lock::taken:
+    case Lock::kTaken:
       break;
-    case Lock::busy:
-      state_ = State::busy;
+    case Lock::kBusy:
+      state_ = State::kBusy;
       return;
-    case Lock::failed:
-      state_ = State::failed;
+    case Lock::kFailed:
+      state_ = State::kFailed;
       return;
   }
   // Another importer may have finished the file while we waited for it.
   if (!still_at_path(file_.get(), claimed_file)) {
-    state_ = State::missing;
+    state_ = State::kMissing;
     return;
   }
-  state_ = platform::read_whole(file_.get(), text_) ? State::open : State::failed;
-  if (state_ != State::open) text_.clear();
+  state_ = platform::read_whole(file_.get(), text_) ? State::kOpen : State::kFailed;
+  if (state_ != State::kOpen) text_.clear();
 }
 
-bool ClaimedDropFile::remove() { return state_ == State::open && ::unlink(path_.c_str()) == 0; }
+bool ClaimedDropFile::remove() { return state_ == State::kOpen && ::unlink(path_.c_str()) == 0; }
 
 }  // namespace dialogs

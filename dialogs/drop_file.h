@@ -35,15 +35,15 @@ inline constexpr std::string_view kDropFilePath = "tmp/twreminder";
 bool append_drop_record(const std::filesystem::path& drop_file, std::string_view record);
 
 enum class Claim {
-  claimed,          // the drop file now lies at the claimed path
-  nothing,          // there is no drop file
-  already_claimed,  // a claimed file is still there; it must be finished first
-  failed,
+  kClaimed,         // the drop file now lies at the kClaimed path
+  kNothing,         // there is no drop file
+  kAlreadyClaimed,  // a kClaimed file is still there; it must be finished kFirst
+  kFailed,
 };
 
 // Moves the drop file to `claimed_file` unless a file is already there.
 // Anything there but a regular file (a FIFO, a link), or a file larger than
-// platform::kMaxFileSize, is left where it is (Claim::failed).
+// platform::kMaxFileSize, is left where it is (Claim::kFailed).
 Claim claim_drop_file(const std::filesystem::path& drop_file,
                       const std::filesystem::path& claimed_file);
 
@@ -52,11 +52,11 @@ Claim claim_drop_file(const std::filesystem::path& drop_file,
 class ClaimedDropFile {
  public:
   enum class State {
-    open,     // text() holds the whole file
-    missing,  // no claimed file, or another importer finished it meanwhile
-    busy,     // a writer or another importer kept its lock for longer than the wait
-    failed,   // it could not be opened or read: no regular file, or a larger
-              // one than platform::kMaxFileSize
+    kOpen,     // text() holds the whole file
+    kMissing,  // no claimed file, or another importer finished it meanwhile
+    kBusy,     // a writer or another importer kept its lock for longer than the wait
+    kFailed,   // it could not be opened or read: no regular file, or a larger
+               // one than platform::kMaxFileSize
   };
 
   // Waits for the lock at most `wait`. `on_wait` (for tests) is called once
@@ -72,7 +72,7 @@ class ClaimedDropFile {
  private:
   std::filesystem::path path_;
   platform::UniqueFd file_;
-  State state_ = State::failed;
+  State state_ = State::kFailed;
   std::string text_;
 };
 

@@ -3,12 +3,12 @@
 namespace dialogs {
 
 void Messages::tell(std::string_view text) {
-  prompter_.show({caption_, text, PromptButtons::ok, PromptIcon::none, to_foreground_});
+  prompter_.show({caption_, text, PromptButtons::kOk, PromptIcon::kNone, to_foreground_});
 }
 
 bool Messages::confirm(std::string_view text) {
-  return prompter_.show({caption_, text, PromptButtons::yes_no, PromptIcon::stop,
-                         to_foreground_}) == PromptAnswer::yes;
+  return prompter_.show({caption_, text, PromptButtons::kYesNo, PromptIcon::kStop,
+                         to_foreground_}) == PromptAnswer::kYes;
 }
 
 }  // namespace dialogs

@@ -9,15 +9,15 @@
 
 namespace dialogs {
 
-enum class PromptButtons { ok, yes_no };
-enum class PromptIcon { none, stop };
-enum class PromptAnswer { ok, yes, no };
+enum class PromptButtons { kOk, kYesNo };
+enum class PromptIcon { kNone, kStop };
+enum class PromptAnswer { kOk, kYes, kNo };
 
 struct Prompt {
   std::string_view caption;  // the application's name
   std::string_view text;
-  PromptButtons buttons = PromptButtons::ok;
-  PromptIcon icon = PromptIcon::none;
+  PromptButtons buttons = PromptButtons::kOk;
+  PromptIcon icon = PromptIcon::kNone;
   // The reminder program may be behind the tax product when it asks.
   bool to_foreground = false;
 };

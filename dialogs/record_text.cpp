@@ -28,7 +28,7 @@ std::string record_safe_text(std::string_view text, RecordField field) {
       c = kSeparatorStandIn;
     } else if (c == kYearFileTagEnd && tab_ends_tag(safe, i)) {
       c = ' ';
-    } else if (field == RecordField::subject && (c == '\r' || c == '\n')) {
+    } else if (field == RecordField::kSubject && (c == '\r' || c == '\n')) {
       c = ' ';
     }
   }
@@ -46,13 +46,13 @@ std::string build_record(const RecordLines& lines) {
   record += ' ';
   record += lines.kind;
   record += '\n';
-  record += record_safe_text(lines.subject, RecordField::subject);
+  record += record_safe_text(lines.subject, RecordField::kSubject);
   record += '\n';
   record += format_stamp(lines.end);
   record += ' ';
   record += std::to_string(lines.lead_minutes);
   record += '\n';
-  record += record_safe_text(lines.notes, RecordField::notes);
+  record += record_safe_text(lines.notes, RecordField::kNotes);
   return record;
 }
 

@@ -32,8 +32,8 @@ inline constexpr std::size_t kYearFileTagDigits = 4;
 inline constexpr char kYearFileTagEnd = '\t';
 
 enum class RecordField {
-  subject,  // line 2 of a record: exactly one line
-  notes,    // line 4 on: any number of lines
+  kSubject,  // line 2 of a record: exactly one line
+  kNotes,    // line 4 on: any number of lines
 };
 
 // Returns `text` made safe for `field`:

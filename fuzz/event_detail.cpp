@@ -27,7 +27,7 @@ CEventDetail::Input unchanged(const twcal::DetailFields& f) {
 
 // The subject as the saved record shows it again.
 std::string reopened_subject(std::string_view subject) {
-  std::string safe = dialogs::record_safe_text(subject, dialogs::RecordField::subject);
+  std::string safe = dialogs::record_safe_text(subject, dialogs::RecordField::kSubject);
   return safe == twcal::kPlaceholderSubject ? std::string() : safe;
 }
 

@@ -24,8 +24,8 @@ class ScriptedPrompter : public Prompter {
     shown.push_back({std::string(prompt.caption), std::string(prompt.text), prompt.buttons,
                      prompt.icon, prompt.to_foreground});
     if (while_shown) while_shown();
-    if (prompt.buttons == PromptButtons::ok) return PromptAnswer::ok;
-    if (answers.empty()) return PromptAnswer::no;
+    if (prompt.buttons == PromptButtons::kOk) return PromptAnswer::kOk;
+    if (answers.empty()) return PromptAnswer::kNo;
     const PromptAnswer answer = answers.front();
     answers.pop_front();
     return answer;

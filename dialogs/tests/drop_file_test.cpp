@@ -26,7 +26,7 @@ constexpr std::string_view kSecond = "~200605010800 EVENT\nFile\n200605010900 30
 constexpr std::chrono::minutes kForever{10};
 
 std::string text_of(const ClaimedDropFile& file) {
-  return file.state() == ClaimedDropFile::State::open ? file.text() : "<not open>";
+  return file.state() == ClaimedDropFile::State::kOpen ? file.text() : "<not open>";
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
@@ -133,11 +133,11 @@ TEST(DropFile, WriterAfterTheClaimStartsANewFile) {
   const auto drop = dir / "twreminder";
   const auto taken = dir / "taken";
   ASSERT_TRUE(dialogs::append_drop_record(drop, kFirst));
-  ASSERT_EQ(dialogs::claim_drop_file(drop, taken), Claim::claimed);
+  ASSERT_EQ(dialogs::claim_drop_file(drop, taken), Claim::kClaimed);
   ASSERT_TRUE(dialogs::append_drop_record(drop, kSecond));
   EXPECT_EQ(text_of(ClaimedDropFile(taken, kForever)), kFirst);
   EXPECT_EQ(testsupport::read_text(drop), kSecond);
-  EXPECT_EQ(ClaimedDropFile(dir / "missing", kForever).state(), ClaimedDropFile::State::missing);
+  EXPECT_EQ(ClaimedDropFile(dir / "missing", kForever).state(), ClaimedDropFile::State::kMissing);
 }
 
 // Both ways of claiming: a second claim never replaces a claimed file.
@@ -153,12 +153,12 @@ TEST_P(Claiming, NeverReplacesAClaimedFile) {
   ScratchDir dir;
   const auto drop = dir / "twreminder";
   const auto taken = dir / "taken";
-  EXPECT_EQ(claim(drop, taken), Claim::nothing);
+  EXPECT_EQ(claim(drop, taken), Claim::kNothing);
   testsupport::write_file(drop, kFirst);
-  ASSERT_EQ(claim(drop, taken), Claim::claimed);
+  ASSERT_EQ(claim(drop, taken), Claim::kClaimed);
   EXPECT_FALSE(fs::exists(drop));
   testsupport::write_file(drop, kSecond);
-  EXPECT_EQ(claim(drop, taken), Claim::already_claimed);
+  EXPECT_EQ(claim(drop, taken), Claim::kAlreadyClaimed);
   EXPECT_EQ(testsupport::read_text(taken), kFirst);
   EXPECT_EQ(testsupport::read_text(drop), kSecond);
 }
@@ -177,7 +177,7 @@ TEST(DropFile, RecordOfAWriterThatLostTheRaceGoesToTheNewFile) {
   auto take = [&] {
     if (took) return;
     took = true;
-    ASSERT_EQ(dialogs::claim_drop_file(drop, taken), Claim::claimed);
+    ASSERT_EQ(dialogs::claim_drop_file(drop, taken), Claim::kClaimed);
     read_by_calendar = text_of(ClaimedDropFile(taken, kForever));
   };
   ASSERT_TRUE(dialogs::detail::append_drop_record(drop, kSecond, take));
@@ -208,7 +208,7 @@ TEST(DropFile, ReaderGivesUpOnAWriterThatNeverLetsGo) {
   testsupport::write_file(taken, kFirst);
   HeldLock stuck(taken);
   EXPECT_EQ(ClaimedDropFile(taken, std::chrono::milliseconds(50)).state(),
-            ClaimedDropFile::State::busy);
+            ClaimedDropFile::State::kBusy);
   EXPECT_EQ(testsupport::read_text(taken), kFirst);
 }
 
@@ -225,7 +225,7 @@ TEST(DropFile, SecondImporterFindsTheFileFinished) {
   waiting.wait();
   EXPECT_TRUE(first->remove());
   first.reset();  // lets go of the lock
-  EXPECT_EQ(second.get(), ClaimedDropFile::State::missing);
+  EXPECT_EQ(second.get(), ClaimedDropFile::State::kMissing);
 }
 
 }  // namespace

@@ -26,17 +26,17 @@ TEST_P(RecordSafeText, Converts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordSafeText,
     testing::Values(
-        SafeCase{"plain_text_unchanged", RecordField::notes, "Bring card\n", "Bring card\n"},
-        SafeCase{"separators_replaced", RecordField::notes, "~a~~b~", "-a--b-"},
-        SafeCase{"subject_line_breaks_become_blanks", RecordField::subject, "Call\r\nJo\n~",
+        SafeCase{"plain_text_unchanged", RecordField::kNotes, "Bring card\n", "Bring card\n"},
+        SafeCase{"separators_replaced", RecordField::kNotes, "~a~~b~", "-a--b-"},
+        SafeCase{"subject_line_breaks_become_blanks", RecordField::kSubject, "Call\r\nJo\n~",
                  "Call  Jo -"},
-        SafeCase{"notes_keep_line_breaks", RecordField::notes, "a\r\nb\n", "a\r\nb\n"},
-        SafeCase{"tag_lookalike_loses_its_tab", RecordField::notes, "see dt0003\tthere",
+        SafeCase{"notes_keep_line_breaks", RecordField::kNotes, "a\r\nb\n", "a\r\nb\n"},
+        SafeCase{"tag_lookalike_loses_its_tab", RecordField::kNotes, "see dt0003\tthere",
                  "see dt0003 there"},
-        SafeCase{"five_digit_tag_lookalike", RecordField::subject, "dt10000\t", "dt10000 "},
-        SafeCase{"short_digits_keep_tab", RecordField::notes, "dt123\tx", "dt123\tx"},
-        SafeCase{"other_tabs_kept", RecordField::notes, "a\tb 0001\tc", "a\tb 0001\tc"},
-        SafeCase{"empty", RecordField::subject, "", ""}),
+        SafeCase{"five_digit_tag_lookalike", RecordField::kSubject, "dt10000\t", "dt10000 "},
+        SafeCase{"short_digits_keep_tab", RecordField::kNotes, "dt123\tx", "dt123\tx"},
+        SafeCase{"other_tabs_kept", RecordField::kNotes, "a\tb 0001\tc", "a\tb 0001\tc"},
+        SafeCase{"empty", RecordField::kSubject, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsSingleRecord, AcceptsExactlyOneNonEmptyRecord) {

@@ -10,8 +10,8 @@ PromptAnswer MessageBoxPrompter::show(const Prompt& prompt) {
   QMessageBox box(parent_);
   box.setWindowTitle(qt_text(prompt.caption));
   box.setText(qt_text(prompt.text));
-  box.setIcon(prompt.icon == PromptIcon::stop ? QMessageBox::Critical : QMessageBox::NoIcon);
-  if (prompt.buttons == PromptButtons::yes_no) {
+  box.setIcon(prompt.icon == PromptIcon::kStop ? QMessageBox::Critical : QMessageBox::NoIcon);
+  if (prompt.buttons == PromptButtons::kYesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
   } else {
@@ -24,8 +24,8 @@ PromptAnswer MessageBoxPrompter::show(const Prompt& prompt) {
     box.activateWindow();
   }
   const int chosen = box.exec();
-  if (prompt.buttons == PromptButtons::ok) return PromptAnswer::ok;
-  return chosen == QMessageBox::Yes ? PromptAnswer::yes : PromptAnswer::no;
+  if (prompt.buttons == PromptButtons::kOk) return PromptAnswer::kOk;
+  return chosen == QMessageBox::Yes ? PromptAnswer::kYes : PromptAnswer::kNo;
 }
 
 }  // namespace dialogs

@@ -55,7 +55,7 @@ int CTarnToOutlookApp::run() {
     dialog.activateWindow();
     QApplication::exec();
   }
-  if (dialog.start_outcome() == StartOutcome::no_request) {
+  if (dialog.start_outcome() == StartOutcome::kNoRequest) {
     std::cerr << kNoRequestLine << std::flush;
     return 1;
   }

@@ -15,7 +15,7 @@ class Variant;
 struct Invoked;
 
 using DispId = std::int32_t;
-enum class InvokeKind { method, property_get, property_put };
+enum class InvokeKind { kMethod, kPropertyGet, kPropertyPut };
 
 // What an object offers to its callers. Providers implement it.
 class DispatchObject {

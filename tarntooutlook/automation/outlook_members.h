@@ -21,26 +21,26 @@ inline constexpr int kAppointmentItem = 1;
 inline constexpr int kContactItem = 2;
 
 // Application
-inline constexpr Member kGetNamespace{"GetNamespace", 0x110, InvokeKind::method};
-inline constexpr Member kCreateItem{"CreateItem", 0x10A, InvokeKind::method};
+inline constexpr Member kGetNamespace{"GetNamespace", 0x110, InvokeKind::kMethod};
+inline constexpr Member kCreateItem{"CreateItem", 0x10A, InvokeKind::kMethod};
 // NameSpace
-inline constexpr Member kLogon{"Logon", 0x2105, InvokeKind::method};
-inline constexpr Member kLogoff{"Logoff", 0x2106, InvokeKind::method};
+inline constexpr Member kLogon{"Logon", 0x2105, InvokeKind::kMethod};
+inline constexpr Member kLogoff{"Logoff", 0x2106, InvokeKind::kMethod};
 // AppointmentItem
-inline constexpr Member kStart{"Start", 0x820D, InvokeKind::property_put};
-inline constexpr Member kSubject{"Subject", 0x37, InvokeKind::property_put};
-inline constexpr Member kBody{"Body", 0x9100, InvokeKind::property_put};
+inline constexpr Member kStart{"Start", 0x820D, InvokeKind::kPropertyPut};
+inline constexpr Member kSubject{"Subject", 0x37, InvokeKind::kPropertyPut};
+inline constexpr Member kBody{"Body", 0x9100, InvokeKind::kPropertyPut};
 inline constexpr Member kReminderMinutes{"ReminderMinutesBeforeStart", 0x8501,
-                                         InvokeKind::property_put};
-inline constexpr Member kReminderSet{"ReminderSet", 0x8503, InvokeKind::property_put};
+                                         InvokeKind::kPropertyPut};
+inline constexpr Member kReminderSet{"ReminderSet", 0x8503, InvokeKind::kPropertyPut};
 // AppointmentItem and ContactItem
-inline constexpr Member kSave{"Save", 0xF048, InvokeKind::method};
+inline constexpr Member kSave{"Save", 0xF048, InvokeKind::kMethod};
 // ContactItem
-inline constexpr Member kFullName{"FullName", 0x3001, InvokeKind::property_put};
-inline constexpr Member kHomePhone{"HomeTelephoneNumber", 0x3A09, InvokeKind::property_put};
-inline constexpr Member kBusinessPhone{"BusinessTelephoneNumber", 0x3A08, InvokeKind::property_put};
-inline constexpr Member kEmail1Address{"Email1Address", 0x8083, InvokeKind::property_put};
-inline constexpr Member kHomeAddress{"HomeAddress", 0x801A, InvokeKind::property_put};
-inline constexpr Member kCategories{"Categories", 0x9001, InvokeKind::property_put};
+inline constexpr Member kFullName{"FullName", 0x3001, InvokeKind::kPropertyPut};
+inline constexpr Member kHomePhone{"HomeTelephoneNumber", 0x3A09, InvokeKind::kPropertyPut};
+inline constexpr Member kBusinessPhone{"BusinessTelephoneNumber", 0x3A08, InvokeKind::kPropertyPut};
+inline constexpr Member kEmail1Address{"Email1Address", 0x8083, InvokeKind::kPropertyPut};
+inline constexpr Member kHomeAddress{"HomeAddress", 0x801A, InvokeKind::kPropertyPut};
+inline constexpr Member kCategories{"Categories", 0x9001, InvokeKind::kPropertyPut};
 
 }  // namespace t2o::automation

@@ -25,19 +25,19 @@ void append_utf16(std::u16string& out, char32_t c) {
 
 std::string_view type_name(VarType type) {
   switch (type) {
-    case VarType::empty:
+    case VarType::kEmpty:
       return "VT_EMPTY";
-    case VarType::i4:
+    case VarType::kI4:
       return "VT_I4";
-    case VarType::date:
+    case VarType::kDate:
       return "VT_DATE";
-    case VarType::bstr:
+    case VarType::kBstr:
       return "VT_BSTR";
-    case VarType::dispatch:
+    case VarType::kDispatch:
       return "VT_DISPATCH";
-    case VarType::error:
+    case VarType::kError:
       return "VT_ERROR";
-    case VarType::boolean:
+    case VarType::kBoolean:
       return "VT_BOOL";
   }
   return "VT_?";
@@ -45,13 +45,13 @@ std::string_view type_name(VarType type) {
 
 VarType Variant::type() const {
   struct Tag {
-    VarType operator()(std::monostate) const { return VarType::empty; }
-    VarType operator()(const Int&) const { return VarType::i4; }
-    VarType operator()(const Bool&) const { return VarType::boolean; }
-    VarType operator()(const std::u16string&) const { return VarType::bstr; }
-    VarType operator()(const Date&) const { return VarType::date; }
-    VarType operator()(const Error&) const { return VarType::error; }
-    VarType operator()(const ObjectHandle&) const { return VarType::dispatch; }
+    VarType operator()(std::monostate) const { return VarType::kEmpty; }
+    VarType operator()(const Int&) const { return VarType::kI4; }
+    VarType operator()(const Bool&) const { return VarType::kBoolean; }
+    VarType operator()(const std::u16string&) const { return VarType::kBstr; }
+    VarType operator()(const Date&) const { return VarType::kDate; }
+    VarType operator()(const Error&) const { return VarType::kError; }
+    VarType operator()(const ObjectHandle&) const { return VarType::kDispatch; }
   };
   return std::visit(Tag{}, value_);
 }

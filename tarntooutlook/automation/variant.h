@@ -14,13 +14,13 @@ namespace t2o::automation {
 
 // The type tags, numbered as the automation protocol numbers them.
 enum class VarType : std::uint16_t {
-  empty = 0,     // VT_EMPTY
-  i4 = 3,        // VT_I4
-  date = 7,      // VT_DATE
-  bstr = 8,      // VT_BSTR
-  dispatch = 9,  // VT_DISPATCH
-  error = 10,    // VT_ERROR
-  boolean = 11,  // VT_BOOL
+  kEmpty = 0,     // VT_EMPTY
+  kI4 = 3,        // VT_I4
+  kDate = 7,      // VT_DATE
+  kBstr = 8,      // VT_BSTR
+  kDispatch = 9,  // VT_DISPATCH
+  kError = 10,    // VT_ERROR
+  kBoolean = 11,  // VT_BOOL
 };
 
 std::string_view type_name(VarType type);  // "VT_I4", ...

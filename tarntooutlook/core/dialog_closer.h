@@ -8,7 +8,7 @@
 
 namespace t2o {
 
-enum class DialogResult { ok, cancel };
+enum class DialogResult { kOk, kCancel };
 
 // The window side: the toolkit's dialog implements it.
 class DialogWindow {

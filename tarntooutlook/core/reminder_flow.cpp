@@ -30,15 +30,15 @@ void ReminderFlow::set_due(const Moment& due) {
 StartOutcome ReminderFlow::start() {
   const std::optional<Request> request = read_request(services_.request_file);
   if (!request) {
-    services_.closer.close(DialogResult::cancel);
-    return StartOutcome::no_request;
+    services_.closer.close(DialogResult::kCancel);
+    return StartOutcome::kNoRequest;
   }
   selector_text_ = request->selector;
   selector_ = selector_value(selector_text_);
   form_.client = request->client;
   form_.interval.select(kStartInterval);
-  if (probes_outlook(selector_) && !services_.outlook.probe()) return StartOutcome::outlook_absent;
-  return StartOutcome::running;
+  if (probes_outlook(selector_) && !services_.outlook.probe()) return StartOutcome::kOutlookAbsent;
+  return StartOutcome::kRunning;
 }
 
 void ReminderFlow::pickers_changed(const Moment& date, const Moment& time) {
@@ -48,10 +48,10 @@ void ReminderFlow::pickers_changed(const Moment& date, const Moment& time) {
 CreateOutcome ReminderFlow::create_reminder() {
   if (form_.subject.empty()) {
     messages_.tell(kEnterSubject);
-    return CreateOutcome::needs_subject;
+    return CreateOutcome::kNeedsSubject;
   }
   const CreateOutcome outcome = goes_to_calendar(selector_) ? to_calendar() : to_outlook();
-  if (outcome == CreateOutcome::done) services_.closer.close(DialogResult::ok);
+  if (outcome == CreateOutcome::kDone) services_.closer.close(DialogResult::kOk);
   return outcome;
 }
 
@@ -72,7 +72,7 @@ CreateOutcome ReminderFlow::to_outlook() {
                                           c.zip, c.home_phone, c.business_phone, c.email});
   if (appointment == 1) messages_.tell(kOutlookCalendarDone);
   if (contact == 1) messages_.tell(kOutlookContactsDone);
-  return CreateOutcome::done;
+  return CreateOutcome::kDone;
 }
 
 CreateOutcome ReminderFlow::to_calendar() {
@@ -82,11 +82,11 @@ CreateOutcome ReminderFlow::to_calendar() {
   // has not taken yet, so writing the whole pending text would double it.
   if (!record || !services_.drop(*record)) {
     messages_.tell(kDropWriteFailed);
-    return CreateOutcome::not_written;
+    return CreateOutcome::kNotWritten;
   }
   pending_ += *record;
   messages_.tell(kTarnCalendarDone);
-  return CreateOutcome::done;
+  return CreateOutcome::kDone;
 }
 
 void ReminderFlow::watch_tick(platform::WindowTitleLister& lister) {

@@ -45,15 +45,15 @@ struct ReminderServices {
 };
 
 enum class StartOutcome {
-  running,        // the dialog goes on with its window chrome and its timer
-  no_request,     // the request file could not be read; the dialog is ending
-  outlook_absent  // the probe failed; the user was told, the dialog is ending
+  kRunning,       // the dialog goes on with its window chrome and its timer
+  kNoRequest,     // the request file could not be read; the dialog is ending
+  kOutlookAbsent  // the probe failed; the user was told, the dialog is ending
 };
 
 enum class CreateOutcome {
-  needs_subject,  // told to enter one; the dialog stays as it was
-  not_written,    // the drop file refused the record; the dialog stays
-  done            // the dialog is closing (or hidden for a proxy)
+  kNeedsSubject,  // told to enter one; the dialog stays as it was
+  kNotWritten,    // the drop file refused the record; the dialog stays
+  kDone           // the dialog is closing (or hidden for a proxy)
 };
 
 class ReminderFlow {
@@ -75,7 +75,7 @@ class ReminderFlow {
   void pickers_changed(const Moment& date, const Moment& time);
   CreateOutcome create_reminder();
   // Cancel, Escape and the window's close command.
-  void cancel() { services_.closer.close(DialogResult::cancel); }
+  void cancel() { services_.closer.close(DialogResult::kCancel); }
   // One tick of the product watch.
   void watch_tick(platform::WindowTitleLister& lister);
 

@@ -54,7 +54,7 @@ CTarnToOutlookDlg::CTarnToOutlookDlg(ReminderDialogServices services)
       window_(std::make_unique<Window>(*this)),
       closer_(*window_),
       outlook_(*services_.registry, *services_.prompter,
-               [this] { closer_.close(DialogResult::cancel); }),
+               [this] { closer_.close(DialogResult::kCancel); }),
       flow_(ReminderServices{services_.clock, *services_.prompter,
                              drop_file_writer(services_.drop_file), outlook_, closer_,
                              services_.request_file}) {
@@ -81,7 +81,7 @@ void CTarnToOutlookDlg::OnInitDialog() {
   initialised_ = true;
   CExpandingDialog::OnInitDialog();
   start_outcome_ = flow_.start();
-  if (*start_outcome_ == StartOutcome::no_request) return;
+  if (*start_outcome_ == StartOutcome::kNoRequest) return;
   more_->setVisible(flow_.more_visible());
   {
     const QSignalBlocker quiet_date(date_);
@@ -92,7 +92,7 @@ void CTarnToOutlookDlg::OnInitDialog() {
   }
   write_controls();
   subject_->setFocus();
-  if (*start_outcome_ == StartOutcome::outlook_absent) return;
+  if (*start_outcome_ == StartOutcome::kOutlookAbsent) return;
   setWindowIcon(icon_);
   watch_timer_->start();
 }
@@ -100,7 +100,7 @@ void CTarnToOutlookDlg::OnInitDialog() {
 void CTarnToOutlookDlg::end_with(DialogResult result) {
   ended_ = true;
   watch_timer_->stop();
-  QDialog::done(result == DialogResult::ok ? QDialog::Accepted : QDialog::Rejected);
+  QDialog::done(result == DialogResult::kOk ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void CTarnToOutlookDlg::reject() { flow_.cancel(); }

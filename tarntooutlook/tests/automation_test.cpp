@@ -29,32 +29,32 @@ TEST(AutomationHandles, ReleaseIsExplicitAndHappensOnce) {
   std::vector<std::string> events;
   ObjectHandle handle(std::make_shared<Probe>(events));
   Variant arg = Variant::i4(5);
-  EXPECT_EQ(handle.invoke(7, InvokeKind::method, {&arg, 1}).value.i4_value(), 7);
+  EXPECT_EQ(handle.invoke(7, InvokeKind::kMethod, {&arg, 1}).value.i4_value(), 7);
   ObjectHandle moved = std::move(handle);
   EXPECT_FALSE(handle);
   moved.release();
   moved.release();
   EXPECT_EQ(events, (std::vector<std::string>{"call 7 with 1", "released"}));
   // A released or empty handle cannot be called.
-  EXPECT_EQ(moved.invoke(7, InvokeKind::method, {}).status, kPointer);
+  EXPECT_EQ(moved.invoke(7, InvokeKind::kMethod, {}).status, kPointer);
   {
     ObjectHandle forgotten(std::make_shared<Probe>(events));
     Variant holder = Variant::object(std::move(forgotten));
-    EXPECT_EQ(holder.type(), VarType::dispatch);
+    EXPECT_EQ(holder.type(), VarType::kDispatch);
   }  // a reference nobody released is let go with its holder
   EXPECT_EQ(events.back(), "released");
   EXPECT_EQ(events.size(), 3u);
 }
 
 TEST(AutomationValues, TypesAndMissingArguments) {
-  EXPECT_EQ(Variant().type(), VarType::empty);
+  EXPECT_EQ(Variant().type(), VarType::kEmpty);
   EXPECT_EQ(Variant::boolean(true).bool_value(), -1);
   EXPECT_EQ(Variant::boolean(false).bool_value(), 0);
   const Variant missing = Variant::missing();
-  EXPECT_EQ(missing.type(), VarType::error);
+  EXPECT_EQ(missing.type(), VarType::kError);
   EXPECT_EQ(static_cast<std::uint32_t>(missing.error_value()), 0x80020004u);
-  EXPECT_EQ(static_cast<int>(VarType::bstr), 8);
-  EXPECT_EQ(static_cast<int>(VarType::boolean), 11);
+  EXPECT_EQ(static_cast<int>(VarType::kBstr), 8);
+  EXPECT_EQ(static_cast<int>(VarType::kBoolean), 11);
 }
 
 class Utf8Locale : public ::testing::Test {

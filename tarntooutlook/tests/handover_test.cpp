@@ -13,12 +13,12 @@ using reminder_test::request_file;
 
 TEST(ReminderHandover, TheCalendarImportsTheEventAndItsTwin) {
   ReminderRun run(request_file("0"));
-  ASSERT_EQ(run.flow->start(), t2o::StartOutcome::running);
+  ASSERT_EQ(run.flow->start(), t2o::StartOutcome::kRunning);
   run.flow->pickers_changed({2006, 4, 15, 0, 0, 0}, {2006, 4, 15, 9, 30, 0});
   run.flow->form().subject = "Call client";
   run.flow->form().notes = "Bring forms";
   run.flow->form().interval.typed("1 Day");
-  ASSERT_EQ(run.flow->create_reminder(), t2o::CreateOutcome::done);
+  ASSERT_EQ(run.flow->create_reminder(), t2o::CreateOutcome::kDone);
 
   std::filesystem::create_directories(run.dir / "utils");
   twcal::CEventStore store(twcal::StoreSetup{run.dir.path(),

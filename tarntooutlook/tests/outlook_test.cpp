@@ -46,7 +46,7 @@ const Strings kAppointment =
 // A started run on the Outlook path with a subject, notes and "1 Day".
 struct OutlookRun : ReminderRun {
   explicit OutlookRun(std::string_view selector = "2") : ReminderRun(request_file(selector)) {
-    EXPECT_EQ(flow->start(), StartOutcome::running);
+    EXPECT_EQ(flow->start(), StartOutcome::kRunning);
     flow->form().subject = "Call client";
     flow->form().notes = "Bring forms";
     flow->form().interval.select(4);
@@ -55,7 +55,7 @@ struct OutlookRun : ReminderRun {
 
 TEST(OutlookCalls, Probe) {
   ReminderRun run(request_file("1"));
-  ASSERT_EQ(run.flow->start(), StartOutcome::running);
+  ASSERT_EQ(run.flow->start(), StartOutcome::kRunning);
   EXPECT_EQ(run.recorder.log(), (kLogOn + Strings{"release NameSpace", "release Application"}));
   EXPECT_EQ(run.recorder.live_objects(), 0);
   EXPECT_TRUE(run.prompter.shown.empty());
@@ -63,7 +63,7 @@ TEST(OutlookCalls, Probe) {
 
 TEST(OutlookCalls, AppointmentAlone) {
   OutlookRun run;
-  ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::done);
+  ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::kDone);
   EXPECT_EQ(run.recorder.log(), kAppointment);
   EXPECT_EQ(run.recorder.live_objects(), 0);
   EXPECT_EQ(run.messages(), Strings{std::string(t2o::kOutlookCalendarDone)});
@@ -73,7 +73,7 @@ TEST(OutlookCalls, AppointmentAlone) {
 TEST(OutlookCalls, AppointmentAndContact) {
   OutlookRun run;
   run.flow->form().add_contact = true;
-  ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::done);
+  ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::kDone);
   const Strings contact =
       kLogOn + Strings{
                    "Application.CreateItem [0x10A method] (VT_I4 2)",
@@ -129,10 +129,10 @@ TEST(OutlookCalls, ValuesPassedAsTheyAre) {
 }
 
 TEST(OutlookCalls, NoOutlookAtTheProbe) {
-  for (auto outlook : {ReminderRun::Outlook::absent, ReminderRun::Outlook::present}) {
+  for (auto outlook : {ReminderRun::Outlook::kAbsent, ReminderRun::Outlook::kPresent}) {
     ReminderRun run(request_file("1"), outlook);
     run.recorder.refuse_creation(kClassNotRegistered);
-    EXPECT_EQ(run.flow->start(), StartOutcome::outlook_absent);
+    EXPECT_EQ(run.flow->start(), StartOutcome::kOutlookAbsent);
     EXPECT_EQ(run.messages(), Strings{std::string(t2o::kInstallOutlook)});
     EXPECT_EQ(run.window.events, Strings{"end cancel"});
     EXPECT_EQ(run.recorder.live_objects(), 0);
@@ -194,7 +194,7 @@ TEST(OutlookCalls, AnErrorInsideOutlookStopsReleasesAndIsReported) {
 TEST(OutlookCalls, AnErrorAtTheProbeEndsTheDialog) {
   ReminderRun run(request_file("1"));
   run.recorder.raise_at("Application", "GetNamespace", kException, u"No profile.");
-  EXPECT_EQ(run.flow->start(), StartOutcome::outlook_absent);
+  EXPECT_EQ(run.flow->start(), StartOutcome::kOutlookAbsent);
   EXPECT_EQ(run.recorder.log().back(), "release Application");
   EXPECT_EQ(run.messages(), Strings{"Outlook reported an error: No profile."});
   EXPECT_EQ(run.window.events, Strings{"end cancel"});
@@ -207,12 +207,12 @@ TEST(RecordingOutlook, RefusesWhatOutlookWouldNotTake) {
   Created app = registry.create("Outlook.Application");
   ASSERT_TRUE(app.object);
   const Variant number = Variant::i4(1);
-  EXPECT_EQ(app.object.invoke(0x110, InvokeKind::method, {&number, 1}).status, kTypeMismatch);
-  EXPECT_EQ(app.object.invoke(0x110, InvokeKind::method, {}).status, kBadParamCount);
-  EXPECT_EQ(app.object.invoke(0x110, InvokeKind::property_put, {&number, 1}).status,
+  EXPECT_EQ(app.object.invoke(0x110, InvokeKind::kMethod, {&number, 1}).status, kTypeMismatch);
+  EXPECT_EQ(app.object.invoke(0x110, InvokeKind::kMethod, {}).status, kBadParamCount);
+  EXPECT_EQ(app.object.invoke(0x110, InvokeKind::kPropertyPut, {&number, 1}).status,
             kMemberNotFound);
-  EXPECT_EQ(app.object.invoke(0x10A, InvokeKind::method, {&number, 1}).value.type(),
-            VarType::dispatch);
+  EXPECT_EQ(app.object.invoke(0x10A, InvokeKind::kMethod, {&number, 1}).value.type(),
+            VarType::kDispatch);
   EXPECT_EQ(recorder.live_objects(), 1);  // the item in the dropped result went with it
   app.object.release();
   EXPECT_EQ(recorder.live_objects(), 0);

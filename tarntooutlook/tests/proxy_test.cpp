@@ -35,12 +35,12 @@ TEST(AutomationProxy, WhileAClientHoldsItEveryCloseOnlyHides) {
   ASSERT_TRUE(proxy.object);
   EXPECT_EQ(run.lock.held, 1);
   EXPECT_TRUE(run.closer.proxy_linked());
-  EXPECT_EQ(proxy.object.invoke(1, InvokeKind::method, {}).status, kMemberNotFound);
+  EXPECT_EQ(proxy.object.invoke(1, InvokeKind::kMethod, {}).status, kMemberNotFound);
 
   FixedLister gone(Strings{});
   run.flow->watch_tick(gone);
   run.flow->form().subject = "s";
-  EXPECT_EQ(run.flow->create_reminder(), t2o::CreateOutcome::done);
+  EXPECT_EQ(run.flow->create_reminder(), t2o::CreateOutcome::kDone);
   run.flow->cancel();
   EXPECT_EQ(run.window.events, (Strings{"hide", "hide", "hide"}));
 

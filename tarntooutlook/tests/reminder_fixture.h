@@ -21,7 +21,7 @@ namespace reminder_test {
 class NotedWindow : public t2o::DialogWindow {
  public:
   void end(t2o::DialogResult result) override {
-    events.push_back(result == t2o::DialogResult::ok ? "end ok" : "end cancel");
+    events.push_back(result == t2o::DialogResult::kOk ? "end ok" : "end cancel");
   }
   void hide() override { events.push_back("hide"); }
   std::vector<std::string> events;
@@ -44,13 +44,13 @@ inline std::string request_file(std::string_view selector) {
 }
 
 struct ReminderRun {
-  enum class Outlook { present, absent };
+  enum class Outlook { kPresent, kAbsent };
 
   // No request: the file is missing.
-  explicit ReminderRun(std::optional<std::string> request, Outlook outlook = Outlook::present) {
+  explicit ReminderRun(std::optional<std::string> request, Outlook outlook = Outlook::kPresent) {
     std::filesystem::create_directories(dir / "tmp");
     if (request) testsupport::write_file(request_path(), *request);
-    if (outlook == Outlook::present) recorder.install(registry);
+    if (outlook == Outlook::kPresent) recorder.install(registry);
     flow = std::make_unique<t2o::ReminderFlow>(
         t2o::ReminderServices{[this] { return now; }, prompter, t2o::drop_file_writer(drop_file()),
                               client, closer, request_path()});
@@ -73,7 +73,7 @@ struct ReminderRun {
   NotedWindow window;
   t2o::DialogCloser closer{window};
   t2o::automation::OutlookClient client{registry, prompter,
-                                        [this] { closer.close(t2o::DialogResult::cancel); }};
+                                        [this] { closer.close(t2o::DialogResult::kCancel); }};
   std::unique_ptr<t2o::ReminderFlow> flow;
 };
 

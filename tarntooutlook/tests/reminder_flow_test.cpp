@@ -23,7 +23,7 @@ bool logged(const ReminderRun& run, std::string_view line) {
 
 TEST(ReminderStart, FillsTheFormFromTheRequest) {
   ReminderRun run(request_file("0"));
-  ASSERT_EQ(run.flow->start(), StartOutcome::running);
+  ASSERT_EQ(run.flow->start(), StartOutcome::kRunning);
   const t2o::ReminderForm& form = run.flow->form();
   const t2o::ClientContact& c = form.client;
   EXPECT_EQ(
@@ -53,7 +53,7 @@ TEST(ReminderStart, SelectorChoosesButtonProbeAndPath) {
   };
   for (const Case& c : cases) {
     ReminderRun run(request_file(c.selector));
-    ASSERT_EQ(run.flow->start(), StartOutcome::running) << c.selector;
+    ASSERT_EQ(run.flow->start(), StartOutcome::kRunning) << c.selector;
     EXPECT_EQ(run.flow->more_visible(), c.more) << c.selector;
     EXPECT_EQ(logged(run,
                      "NameSpace.Logon [0x2105 method] (VT_ERROR 0x80020004, "
@@ -61,7 +61,7 @@ TEST(ReminderStart, SelectorChoosesButtonProbeAndPath) {
               c.probe)
         << c.selector;
     run.flow->form().subject = "s";
-    ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::done) << c.selector;
+    ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::kDone) << c.selector;
     EXPECT_EQ(logged(run, "AppointmentItem.Save [0xF048 method] ()"), c.outlook_path) << c.selector;
     EXPECT_EQ(std::filesystem::exists(run.drop_file()), !c.outlook_path) << c.selector;
     EXPECT_EQ(run.window.events, Strings{"end ok"}) << c.selector;
@@ -70,13 +70,13 @@ TEST(ReminderStart, SelectorChoosesButtonProbeAndPath) {
 
 TEST(ReminderStart, UnreadableRequestEndsAtOnceWithoutAMessage) {
   ReminderRun missing(std::nullopt);
-  EXPECT_EQ(missing.flow->start(), StartOutcome::no_request);
+  EXPECT_EQ(missing.flow->start(), StartOutcome::kNoRequest);
   EXPECT_EQ(missing.window.events, Strings{"end cancel"});
   EXPECT_TRUE(missing.prompter.shown.empty());
 
   ReminderRun directory(std::nullopt);
   std::filesystem::create_directories(directory.request_path());
-  EXPECT_EQ(directory.flow->start(), StartOutcome::no_request);
+  EXPECT_EQ(directory.flow->start(), StartOutcome::kNoRequest);
   EXPECT_EQ(directory.window.events, Strings{"end cancel"});
 }
 
@@ -85,7 +85,7 @@ TEST(CreateReminder, AnEmptySubjectKeepsEverything) {
   run.flow->start();
   run.flow->form().notes = "keep me";
   run.flow->form().interval.select(0);
-  EXPECT_EQ(run.flow->create_reminder(), CreateOutcome::needs_subject);
+  EXPECT_EQ(run.flow->create_reminder(), CreateOutcome::kNeedsSubject);
   EXPECT_EQ(run.messages(), Strings{std::string(t2o::kEnterSubject)});
   EXPECT_TRUE(run.prompter.shown[0].to_foreground);
   EXPECT_EQ(run.prompter.shown[0].caption, t2o::kAppName);
@@ -96,7 +96,7 @@ TEST(CreateReminder, AnEmptySubjectKeepsEverything) {
   EXPECT_TRUE(run.window.events.empty());
 
   run.flow->form().subject = "   ";  // blanks are a subject
-  EXPECT_EQ(run.flow->create_reminder(), CreateOutcome::done);
+  EXPECT_EQ(run.flow->create_reminder(), CreateOutcome::kDone);
   EXPECT_EQ(run.window.events, Strings{"end ok"});
 }
 
@@ -112,7 +112,7 @@ TEST(CreateReminder, CalendarPathAppendsOneRecordToTheDropFile) {
   run.flow->form().subject = "Call client";
   run.flow->form().notes = "Bring forms";
   run.flow->form().interval.typed("1 day");
-  ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::done);
+  ASSERT_EQ(run.flow->create_reminder(), CreateOutcome::kDone);
   const std::string record =
       "~200612312300 EVENT\nCall client\n200701010000 1440\nBring forms\n\n"
       "Contact Information:\nJo Doe\nPhone #: 555-0100 E-Mail: jo@example.com";
@@ -135,7 +135,7 @@ TEST(CreateReminder, AFailedDropWriteIsReportedAndTheDialogStays) {
       std::filesystem::create_directories(run.drop_file());
     run.flow->form().subject = "Call client";
     run.flow->form().notes = "Bring forms";
-    EXPECT_EQ(run.flow->create_reminder(), CreateOutcome::not_written);
+    EXPECT_EQ(run.flow->create_reminder(), CreateOutcome::kNotWritten);
     EXPECT_EQ(run.messages(), Strings{std::string(t2o::kDropWriteFailed)});
     EXPECT_TRUE(run.window.events.empty());
     EXPECT_EQ(run.flow->form().subject, "Call client");

@@ -45,13 +45,13 @@ int CTWCalendarApp::run(int argc, char** argv) {
   SingleInstance instance(
       instance_socket_path(QString::fromLatin1(kWindowTitle.data(), kWindowTitle.size())));
   switch (instance.claim()) {
-    case SingleInstance::Claim::first:
+    case SingleInstance::Claim::kFirst:
       break;
-    case SingleInstance::Claim::failed:
+    case SingleInstance::Claim::kFailed:
       // No socket to be had: better a calendar without the guard than none.
       break;
-    case SingleInstance::Claim::activated:
-    case SingleInstance::Claim::other:
+    case SingleInstance::Claim::kActivated:
+    case SingleInstance::Claim::kOther:
       // Another calendar owns the year files, even one that did not answer.
       return 0;
   }

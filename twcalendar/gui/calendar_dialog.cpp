@@ -409,8 +409,8 @@ void CTWCalendarDlg::shut_down() {
     // What cannot be saved now is lost with the program: one more try, then
     // the user hears of it, even when the trouble was reported before.
     StoreStatus saved = store_->save();
-    if (saved.problem == StoreProblem::failed_save) saved = store_->save();
-    if (saved.problem == StoreProblem::failed_save)
+    if (saved.problem == StoreProblem::kFailedSave) saved = store_->save();
+    if (saved.problem == StoreProblem::kFailedSave)
       messages_->tell(StoreProblemNotice::message(saved));
   }
   tray_->model().remove_icon();

@@ -12,17 +12,17 @@ namespace {
 TrayMouse mouse_of(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
     case QSystemTrayIcon::Context:
-      return TrayMouse::right_up;
+      return TrayMouse::kRightUp;
     case QSystemTrayIcon::DoubleClick:
-      return TrayMouse::left_double_click;
+      return TrayMouse::kLeftDoubleClick;
     case QSystemTrayIcon::Trigger:
-      return TrayMouse::left_down;
+      return TrayMouse::kLeftDown;
     case QSystemTrayIcon::MiddleClick:
-      return TrayMouse::middle_click;
+      return TrayMouse::kMiddleClick;
     case QSystemTrayIcon::Unknown:
       break;
   }
-  return TrayMouse::move;
+  return TrayMouse::kMove;
 }
 
 }  // namespace

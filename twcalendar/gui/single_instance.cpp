@@ -96,23 +96,23 @@ SingleInstance::SingleInstance(std::filesystem::path socket_path, QObject* paren
 SingleInstance::~SingleInstance() { server_.close(); }
 
 SingleInstance::Claim SingleInstance::claim(int answer_timeout_ms, int lock_wait_ms) {
-  if (path_.empty()) return Claim::failed;
+  if (path_.empty()) return Claim::kFailed;
   const ClaimLock lock(path_.string() + ".lock", std::chrono::milliseconds(lock_wait_ms));
   switch (ask_first(answer_timeout_ms)) {
-    case Ask::answered:
-      return Claim::activated;
-    case Ask::silent:
-      return Claim::other;
-    case Ask::stranger:
-      return Claim::failed;
-    case Ask::nobody:
+    case Ask::kAnswered:
+      return Claim::kActivated;
+    case Ask::kSilent:
+      return Claim::kOther;
+    case Ask::kStranger:
+      return Claim::kFailed;
+    case Ask::kNobody:
       break;
   }
   // Without the lock another start may be between its look and its take.
-  if (!lock.held()) return Claim::failed;
+  if (!lock.held()) return Claim::kFailed;
   // Nobody listens: whatever lies at the path is left from a crash.
   QLocalServer::removeServer(QString::fromStdString(path_.string()));
-  return listen() ? Claim::first : Claim::failed;
+  return listen() ? Claim::kFirst : Claim::kFailed;
 }
 
 SingleInstance::Ask SingleInstance::ask_first(int timeout_ms) {
@@ -121,16 +121,16 @@ SingleInstance::Ask SingleInstance::ask_first(int timeout_ms) {
   if (!socket.waitForConnected(timeout_ms)) {
     // A socket nobody serves, or something else at the path, is no
     // calendar; only a listener that does not accept in time is one.
-    return socket.error() == QLocalSocket::SocketTimeoutError ? Ask::silent : Ask::nobody;
+    return socket.error() == QLocalSocket::SocketTimeoutError ? Ask::kSilent : Ask::kNobody;
   }
   // Someone else's listener is not ours to obey, nor to remove.
-  if (!peer_is(socket, user_)) return Ask::stranger;
+  if (!peer_is(socket, user_)) return Ask::kStranger;
   socket.write(kActivate);
   socket.flush();
   QByteArray answer;
   while (!answer.contains('\n') && socket.waitForReadyRead(timeout_ms)) answer += socket.readAll();
   socket.disconnectFromServer();
-  return answer == kAcknowledge ? Ask::answered : Ask::silent;
+  return answer == kAcknowledge ? Ask::kAnswered : Ask::kSilent;
 }
 
 bool SingleInstance::listen() { return server_.listen(QString::fromStdString(path_.string())); }

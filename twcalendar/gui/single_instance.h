@@ -30,10 +30,10 @@ class SingleInstance : public QObject {
 
  public:
   enum class Claim {
-    first,      // this process listens; activation requests arrive as signals
-    activated,  // another instance answered and was asked to come forward
-    other,      // another instance holds the socket but did not answer in time
-    failed,     // no socket could be set up; run anyway
+    kFirst,      // this process listens; activation requests arrive as signals
+    kActivated,  // another instance answered and was asked to come forward
+    kOther,      // another instance holds the socket but did not answer in time
+    kFailed,     // no socket could be set up; run anyway
   };
 
   // `user` is whom the other end must belong to (tests pretend another).
@@ -50,7 +50,7 @@ class SingleInstance : public QObject {
   void activation_requested();
 
  private:
-  enum class Ask { answered, silent, nobody, stranger };
+  enum class Ask { kAnswered, kSilent, kNobody, kStranger };
   Ask ask_first(int timeout_ms);
   bool listen();
   void on_connection();

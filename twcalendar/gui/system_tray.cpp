@@ -51,14 +51,14 @@ CSystemTray::~CSystemTray() { desktop_.set_receiver({}); }
 void CSystemTray::on_notification(int id, TrayMouse mouse) {
   const TrayReaction reaction = model_.notification(id, mouse);
   switch (reaction.kind) {
-    case TrayReaction::Kind::none:
+    case TrayReaction::Kind::kNone:
       return;
-    case TrayReaction::Kind::show_menu:
+    case TrayReaction::Kind::kShowMenu:
       menu_->clear();
       add_tray_menu_items(*menu_, reaction.bold_position);
       menu_->popup(QCursor::pos());
       return;
-    case TrayReaction::Kind::run_command:
+    case TrayReaction::Kind::kRunCommand:
       emit foreground_requested();
       if (reaction.command) emit command(reaction.command);
       return;

@@ -29,19 +29,19 @@ void CCalendarView::refresh() {
 void CCalendarView::day_click(int row, int column) {
   const int cell = row * kGridColumns + column;
   switch (grid_.place_of(row, column)) {
-    case CellPlace::leading: {
+    case CellPlace::kLeading: {
       const int year = grid_.month() == 1 ? grid_.year() - 1 : grid_.year();
       const int month = grid_.month() == 1 ? 12 : grid_.month() - 1;
       show_month(year, month, grid_.shown_number(cell) - 1);
       return;
     }
-    case CellPlace::trailing: {
+    case CellPlace::kTrailing: {
       const int year = grid_.month() == 12 ? grid_.year() + 1 : grid_.year();
       const int month = grid_.month() == 12 ? 1 : grid_.month() + 1;
       show_month(year, month, grid_.shown_number(cell) - 1);
       return;
     }
-    case CellPlace::inside:
+    case CellPlace::kInside:
       break;
   }
   // A blank cell (only before 1 January 2000 or after 31 December 2099) is

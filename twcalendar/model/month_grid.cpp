@@ -38,14 +38,14 @@ void CMonthGrid::paint() {
   for (auto& cell : cells_) {
     cell.caption = cell.label;
     cell.enabled = !cell.label.empty();
-    cell.role = cell.label.empty()    ? CellRole::blank
-                : cell.events.empty() ? CellRole::day
-                                      : CellRole::event_day;
+    cell.role = cell.label.empty()    ? CellRole::kBlank
+                : cell.events.empty() ? CellRole::kDay
+                                      : CellRole::kEventDay;
   }
   auto mark_other = [](GridCell& cell, int number) {
     cell.caption = std::to_string(number);
     cell.enabled = true;
-    cell.role = CellRole::other_month;
+    cell.role = CellRole::kOtherMonth;
   };
 
   last_leading_.reset();
@@ -70,18 +70,18 @@ void CMonthGrid::paint() {
   }
 }
 
-void CMonthGrid::mark_selected(int cell) { cells_[cell].role = CellRole::selected_day; }
+void CMonthGrid::mark_selected(int cell) { cells_[cell].role = CellRole::kSelectedDay; }
 
 CellPlace CMonthGrid::place_of(int row, int column) const {
   if (last_leading_) {
     const int r = *last_leading_ / kGridColumns, c = *last_leading_ % kGridColumns;
-    if (row < r || (row == r && column <= c)) return CellPlace::leading;
+    if (row < r || (row == r && column <= c)) return CellPlace::kLeading;
   }
   if (first_trailing_) {
     const int r = *first_trailing_ / kGridColumns, c = *first_trailing_ % kGridColumns;
-    if (row > r || (row == r && column >= c)) return CellPlace::trailing;
+    if (row > r || (row == r && column >= c)) return CellPlace::kTrailing;
   }
-  return CellPlace::inside;
+  return CellPlace::kInside;
 }
 
 int CMonthGrid::shown_number(int index) const {
@@ -93,15 +93,15 @@ int CMonthGrid::shown_number(int index) const {
 
 ButtonColors cell_colors(CellRole role, const CalendarColors& c) {
   switch (role) {
-    case CellRole::other_month:
+    case CellRole::kOtherMonth:
       return {kOtherMonthBackground, kOtherMonthText, kOtherMonthBackground, kOtherMonthText};
-    case CellRole::event_day:
+    case CellRole::kEventDay:
       return {c.event_day_inactive, c.day_text_inactive, c.event_day_active, c.day_text_active};
-    case CellRole::selected_day:
+    case CellRole::kSelectedDay:
       return {c.selected_day_inactive, c.day_text_inactive, c.selected_day_active,
               c.day_text_active};
-    case CellRole::blank:
-    case CellRole::day:
+    case CellRole::kBlank:
+    case CellRole::kDay:
       break;
   }
   return {c.default_day_inactive, c.day_text_inactive, c.default_day_active, c.day_text_active};

@@ -13,11 +13,11 @@
 namespace twcal {
 
 enum class CellRole {
-  blank,         // no day: empty and disabled
-  day,           // a day of the shown month without events
-  event_day,     // a day of the shown month with events
-  selected_day,  // the selected day
-  other_month,   // a day of the previous or next month
+  kBlank,        // no kDay: empty and disabled
+  kDay,          // a kDay of the shown month without events
+  kEventDay,     // a kDay of the shown month with events
+  kSelectedDay,  // the selected kDay
+  kOtherMonth,   // a kDay of the previous or next month
 };
 
 struct GridCell {
@@ -25,10 +25,10 @@ struct GridCell {
   std::string events;   // that day's events, each followed by "~"
   std::string caption;  // what the button shows (neighbouring days too)
   bool enabled = false;
-  CellRole role = CellRole::blank;
+  CellRole role = CellRole::kBlank;
 };
 
-enum class CellPlace { leading, trailing, inside };
+enum class CellPlace { kLeading, kTrailing, kInside };
 
 class CMonthGrid {
  public:

@@ -13,11 +13,11 @@ std::optional<std::string> StoreProblemNotice::check(const StoreStatus& status) 
 
 std::string StoreProblemNotice::message(const StoreStatus& status) {
   switch (status.problem) {
-    case StoreProblem::none:
+    case StoreProblem::kNone:
       return {};
-    case StoreProblem::failed_save:
+    case StoreProblem::kFailedSave:
       return std::string(kSaveFailedPrefix) + status.path.string() + ".";
-    case StoreProblem::unreadable_year:
+    case StoreProblem::kUnreadableYear:
       return std::string(kReadFailedPrefix) + status.path.string() + ".";
   }
   return {};

@@ -19,7 +19,7 @@ class StoreProblemNotice {
   static std::string message(const StoreStatus& status);
 
  private:
-  StoreProblem told_ = StoreProblem::none;
+  StoreProblem told_ = StoreProblem::kNone;
 };
 
 }  // namespace twcal

@@ -54,12 +54,12 @@ int SystemTrayModel::default_command() const {
 TrayReaction SystemTrayModel::notification(int id, TrayMouse mouse) const {
   if (id != icon_.id) return {};
   switch (mouse) {
-    case TrayMouse::right_up:
-      return {TrayReaction::Kind::show_menu, default_position(), 0};
-    case TrayMouse::left_double_click:
+    case TrayMouse::kRightUp:
+      return {TrayReaction::Kind::kShowMenu, default_position(), 0};
+    case TrayMouse::kLeftDoubleClick:
       // With no usable default there is nothing to run, but the window still
       // comes to the front.
-      return {TrayReaction::Kind::run_command, -1, default_command()};
+      return {TrayReaction::Kind::kRunCommand, -1, default_command()};
     default:
       return {};
   }

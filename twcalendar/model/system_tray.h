@@ -42,13 +42,13 @@ inline constexpr int kRestorePosition = 3;
 
 // The mouse notifications an icon can send.
 enum class TrayMouse {
-  move,
-  left_down,
-  left_up,
-  left_double_click,
-  right_down,
-  right_up,
-  middle_click,
+  kMove,
+  kLeftDown,
+  kLeftUp,
+  kLeftDoubleClick,
+  kRightDown,
+  kRightUp,
+  kMiddleClick,
 };
 
 // What the icon stands for on the desktop.
@@ -75,11 +75,11 @@ class TrayDesktop {
 // What a notification asks of the window that owns the icon.
 struct TrayReaction {
   enum class Kind {
-    none,
-    show_menu,    // the menu at the pointer, `bold_position` its default item
-    run_command,  // the main window to the foreground, then `command` to it
+    kNone,
+    kShowMenu,    // the menu at the pointer, `bold_position` its default item
+    kRunCommand,  // the main window to the foreground, then `command` to it
   };
-  Kind kind = Kind::none;
+  Kind kind = Kind::kNone;
   int bold_position = -1;
   int command = 0;
   bool operator==(const TrayReaction&) const = default;

@@ -124,7 +124,7 @@ class CEventStore::Batch {
       int error = catch_up(store);
       if (error == 0) error = write_file_atomically(store.path, year_file_from_store(store.text));
       if (error != 0) {
-        if (failed.ok()) failed = {StoreProblem::failed_save, store.path, error};
+        if (failed.ok()) failed = {StoreProblem::kFailedSave, store.path, error};
         return;
       }
       store.unsaved = false;
@@ -262,7 +262,7 @@ bool CEventStore::year_saved(int year) const {
 }
 
 StoreStatus CEventStore::unreadable(const YearStore& store) {
-  return {StoreProblem::unreadable_year, store.path, store.read_error};
+  return {StoreProblem::kUnreadableYear, store.path, store.read_error};
 }
 
 void CEventStore::notify_refresh() const {
@@ -330,7 +330,7 @@ bool CEventStore::import_drop_file() {
   Batch batch(*this);
   bool inserted = false;
   if (import_claimed_file(batch, true, inserted) &&
-      dialogs::claim_drop_file(drop, taken) == dialogs::Claim::claimed)
+      dialogs::claim_drop_file(drop, taken) == dialogs::Claim::kClaimed)
     import_claimed_file(batch, false, inserted);
   // Earlier failed saves are retried at every import, even one with nothing to take.
   batch.commit();
@@ -347,8 +347,8 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
   // second importer waits for it and then finds the file gone or replaced.
   const auto path = setup_.product_dir / kTakenDropFilePath;
   dialogs::ClaimedDropFile claimed(path, setup_.drop_lock_wait);
-  if (claimed.state() == dialogs::ClaimedDropFile::State::missing) return true;
-  if (claimed.state() != dialogs::ClaimedDropFile::State::open) return false;
+  if (claimed.state() == dialogs::ClaimedDropFile::State::kMissing) return true;
+  if (claimed.state() != dialogs::ClaimedDropFile::State::kOpen) return false;
 
   // One dropped record with its twin, and the years they went into.
   struct Dropped {

@@ -84,7 +84,7 @@ TEST_F(StoreTest, SaveThroughALinkThatLeadsNowhereFails) {
   fs::create_symlink(elsewhere / "gone/2006.appt", year_path(2006));
   auto store = open_store();
   EXPECT_FALSE(store->insert("~" + kNew));
-  EXPECT_EQ(store->status().problem, StoreProblem::failed_save);
+  EXPECT_EQ(store->status().problem, StoreProblem::kFailedSave);
   EXPECT_TRUE(fs::is_symlink(year_path(2006)));
   EXPECT_TRUE(store->has_unsaved_changes());
 }
@@ -115,7 +115,7 @@ TEST_F(StoreTest, YearFileThatIsNoPlainFileIsUnreadable) {
     fs::create_directories(year_path(2006).parent_path());
     planted.make(year_path(2006));
     auto store = open_store();
-    EXPECT_EQ(store->status().problem, StoreProblem::unreadable_year);
+    EXPECT_EQ(store->status().problem, StoreProblem::kUnreadableYear);
     EXPECT_FALSE(store->insert("~" + kNew));
     fs::remove(year_path(2006));
   }

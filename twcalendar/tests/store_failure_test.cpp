@@ -132,7 +132,7 @@ TEST_P(UnreadableYear, StaysByteForByteAndIsReported) {
     if (!denied.active()) GTEST_SKIP() << "cannot take the file system user's rights away";
     store = open_store();
     EXPECT_TRUE(GetParam().fails(*store, dir_.path()));
-    EXPECT_EQ(store->status().problem, StoreProblem::unreadable_year);
+    EXPECT_EQ(store->status().problem, StoreProblem::kUnreadableYear);
     EXPECT_EQ(store->status().path, year_path(2006));
     EXPECT_EQ(store->status().error, EACCES);
     EXPECT_FALSE(store->has_unsaved_changes());
@@ -160,7 +160,7 @@ TEST_F(StoreTest, YearFileWhoseReadFailsIsNotAnEmptyYear) {
   fs::create_directories(year_path(2006));
   auto store = open_store();
   EXPECT_EQ(store->status(),
-            (twcal::StoreStatus{StoreProblem::unreadable_year, year_path(2006), EISDIR}));
+            (twcal::StoreStatus{StoreProblem::kUnreadableYear, year_path(2006), EISDIR}));
   EXPECT_FALSE(store->insert("~" + kNew));
   EXPECT_TRUE(fs::is_directory(year_path(2006)));
   EXPECT_TRUE(fs::is_empty(year_path(2006)));
@@ -202,7 +202,7 @@ std::vector<FailedSaveCase> failed_save_cases() {
        [](CEventStore& store, const fs::path&) {
          const auto outcome = store.apply_edit(delete_edit(kE));
          EXPECT_EQ(outcome.message, twcal::kEntryAndReminderDeleted);
-         EXPECT_EQ(outcome.status.problem, StoreProblem::failed_save);
+         EXPECT_EQ(outcome.status.problem, StoreProblem::kFailedSave);
        },
        2006,
        {kX}},
@@ -217,14 +217,14 @@ std::vector<FailedSaveCase> failed_save_cases() {
       {"switch_year",
        [](CEventStore& store, const fs::path&) {
          store.remove("~" + kX);
-         EXPECT_EQ(store.switch_year(2007).problem, StoreProblem::failed_save);
+         EXPECT_EQ(store.switch_year(2007).problem, StoreProblem::kFailedSave);
          EXPECT_EQ(store.year(), 2007);
        },
        2006,
        {twin, kE}},
       {"save",
        [](CEventStore& store, const fs::path&) {
-         EXPECT_EQ(store.save().problem, StoreProblem::failed_save);
+         EXPECT_EQ(store.save().problem, StoreProblem::kFailedSave);
        },
        2006,
        {twin, kE, kX}},
@@ -242,7 +242,7 @@ TEST_P(FailedSave, IsReportedKeptAndRetried) {
   testsupport::write_file(folder, std::string_view("not a folder"));
 
   GetParam().run(*store, dir_.path());
-  EXPECT_EQ(store->status().problem, StoreProblem::failed_save);
+  EXPECT_EQ(store->status().problem, StoreProblem::kFailedSave);
   EXPECT_EQ(store->status().path, year_path(GetParam().year));
   EXPECT_EQ(store->status().error, ENOTDIR);
   EXPECT_TRUE(store->has_unsaved_changes());

@@ -34,7 +34,7 @@ TEST(ReminderApp, AutomationThatCannotStartIsReportedAndNoDialogFollows) {
             "OLE initialization failed.  Make sure that the OLE libraries are the correct "
             "version.");
   EXPECT_EQ(start.prompter.shown[0].caption, "Tarnwell Reminder v1.1");
-  EXPECT_EQ(start.prompter.shown[0].buttons, dialogs::PromptButtons::ok);
+  EXPECT_EQ(start.prompter.shown[0].buttons, dialogs::PromptButtons::kOk);
   EXPECT_EQ(start.dialogs_made, 0);
 }
 

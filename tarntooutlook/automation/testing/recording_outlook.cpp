@@ -32,48 +32,48 @@ struct Param {
   bool optional = false;
 };
 
-enum class Returns { nothing, name_space, item };
+enum class Returns { kNothing, kNameSpace, kItem };
 
 struct ModelMember {
   std::string_view name;
   DispId id;
   InvokeKind kind;
   std::vector<Param> params;
-  Returns returns = Returns::nothing;
+  Returns returns = Returns::kNothing;
 };
 
 // Outlook's object model, as much of it as the reminder program touches.
 const std::vector<ModelMember>& model_of(std::string_view object) {
   static const std::vector<ModelMember> application{
-      {"GetNamespace", 0x110, InvokeKind::method, {{VarType::bstr}}, Returns::name_space},
-      {"CreateItem", 0x10A, InvokeKind::method, {{VarType::i4}}, Returns::item},
+      {"GetNamespace", 0x110, InvokeKind::kMethod, {{VarType::kBstr}}, Returns::kNameSpace},
+      {"CreateItem", 0x10A, InvokeKind::kMethod, {{VarType::kI4}}, Returns::kItem},
   };
   static const std::vector<ModelMember> name_space{
       {"Logon",
        0x2105,
-       InvokeKind::method,
-       {{VarType::bstr, true},
-        {VarType::bstr, true},
-        {VarType::boolean, true},
-        {VarType::boolean, true}}},
-      {"Logoff", 0x2106, InvokeKind::method, {}},
+       InvokeKind::kMethod,
+       {{VarType::kBstr, true},
+        {VarType::kBstr, true},
+        {VarType::kBoolean, true},
+        {VarType::kBoolean, true}}},
+      {"Logoff", 0x2106, InvokeKind::kMethod, {}},
   };
   static const std::vector<ModelMember> appointment{
-      {"Start", 0x820D, InvokeKind::property_put, {{VarType::date}}},
-      {"Subject", 0x37, InvokeKind::property_put, {{VarType::bstr}}},
-      {"Body", 0x9100, InvokeKind::property_put, {{VarType::bstr}}},
-      {"ReminderMinutesBeforeStart", 0x8501, InvokeKind::property_put, {{VarType::i4}}},
-      {"ReminderSet", 0x8503, InvokeKind::property_put, {{VarType::boolean}}},
-      {"Save", 0xF048, InvokeKind::method, {}},
+      {"Start", 0x820D, InvokeKind::kPropertyPut, {{VarType::kDate}}},
+      {"Subject", 0x37, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"Body", 0x9100, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"ReminderMinutesBeforeStart", 0x8501, InvokeKind::kPropertyPut, {{VarType::kI4}}},
+      {"ReminderSet", 0x8503, InvokeKind::kPropertyPut, {{VarType::kBoolean}}},
+      {"Save", 0xF048, InvokeKind::kMethod, {}},
   };
   static const std::vector<ModelMember> contact{
-      {"FullName", 0x3001, InvokeKind::property_put, {{VarType::bstr}}},
-      {"HomeTelephoneNumber", 0x3A09, InvokeKind::property_put, {{VarType::bstr}}},
-      {"BusinessTelephoneNumber", 0x3A08, InvokeKind::property_put, {{VarType::bstr}}},
-      {"Email1Address", 0x8083, InvokeKind::property_put, {{VarType::bstr}}},
-      {"HomeAddress", 0x801A, InvokeKind::property_put, {{VarType::bstr}}},
-      {"Categories", 0x9001, InvokeKind::property_put, {{VarType::bstr}}},
-      {"Save", 0xF048, InvokeKind::method, {}},
+      {"FullName", 0x3001, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"HomeTelephoneNumber", 0x3A09, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"BusinessTelephoneNumber", 0x3A08, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"Email1Address", 0x8083, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"HomeAddress", 0x801A, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"Categories", 0x9001, InvokeKind::kPropertyPut, {{VarType::kBstr}}},
+      {"Save", 0xF048, InvokeKind::kMethod, {}},
   };
   static const std::vector<ModelMember> none;
   if (object == "Application") return application;
@@ -91,11 +91,11 @@ std::string hex(std::uint32_t value, int digits) {
 
 std::string_view kind_name(InvokeKind kind) {
   switch (kind) {
-    case InvokeKind::method:
+    case InvokeKind::kMethod:
       return "method";
-    case InvokeKind::property_get:
+    case InvokeKind::kPropertyGet:
       return "get";
-    case InvokeKind::property_put:
+    case InvokeKind::kPropertyPut:
       return "put";
   }
   return "?";
@@ -136,20 +136,20 @@ std::string utf8_quoted(const std::u16string& text) {
 std::string describe(const Variant& value) {
   std::string text(type_name(value.type()));
   switch (value.type()) {
-    case VarType::i4:
+    case VarType::kI4:
       return text + " " + std::to_string(value.i4_value());
-    case VarType::boolean:
+    case VarType::kBoolean:
       return text + " " + std::to_string(value.bool_value());
-    case VarType::bstr:
+    case VarType::kBstr:
       return text + " " + utf8_quoted(value.string_value());
-    case VarType::error:
+    case VarType::kError:
       return text + " " + hex(static_cast<std::uint32_t>(value.error_value()), 8);
-    case VarType::date: {
+    case VarType::kDate: {
       const auto moment = from_automation_date(value.date_value());
       return text + " " + (moment ? moment_text(*moment) : std::to_string(value.date_value()));
     }
-    case VarType::empty:
-    case VarType::dispatch:
+    case VarType::kEmpty:
+    case VarType::kDispatch:
       return text;
   }
   return text;
@@ -157,7 +157,7 @@ std::string describe(const Variant& value) {
 
 bool takes(const Param& param, const Variant& arg) {
   if (arg.type() == param.type) return true;
-  return param.optional && arg.type() == VarType::error && arg.error_value() == kParamNotFound;
+  return param.optional && arg.type() == VarType::kError && arg.error_value() == kParamNotFound;
 }
 
 HResult check_args(const ModelMember& member, std::span<const Variant> args) {
@@ -212,11 +212,11 @@ class RecordedObject : public DispatchObject {
       }
     }
     switch (member.returns) {
-      case Returns::nothing:
+      case Returns::kNothing:
         return Invoked::success();
-      case Returns::name_space:
+      case Returns::kNameSpace:
         return Invoked::success(Variant::object(make(state_, "NameSpace")));
-      case Returns::item:
+      case Returns::kItem:
         if (args[0].i4_value() == 1)
           return Invoked::success(Variant::object(make(state_, "AppointmentItem")));
         if (args[0].i4_value() == 2)

@@ -224,7 +224,7 @@ TEST_F(ReminderDialogTest, TheOutlookPathReportsWhatOutlookSaved) {
 
 TEST_F(ReminderDialogTest, StartsThatEndAtOnceNeverShowTheDialog) {
   open(std::nullopt);
-  EXPECT_EQ(dialog_->start_outcome(), t2o::StartOutcome::no_request);
+  EXPECT_EQ(dialog_->start_outcome(), t2o::StartOutcome::kNoRequest);
   EXPECT_TRUE(dialog_->ended());
   EXPECT_EQ(dialog_->result(), QDialog::Rejected);
   EXPECT_FALSE(dialog_->isVisible());
@@ -232,7 +232,7 @@ TEST_F(ReminderDialogTest, StartsThatEndAtOnceNeverShowTheDialog) {
 
   // Selector 1 with no Outlook registered, as on every Linux machine.
   open(request_file("1"));
-  EXPECT_EQ(dialog_->start_outcome(), t2o::StartOutcome::outlook_absent);
+  EXPECT_EQ(dialog_->start_outcome(), t2o::StartOutcome::kOutlookAbsent);
   EXPECT_EQ(messages(), Strings{std::string(t2o::kInstallOutlook)});
   EXPECT_TRUE(dialog_->ended());
   EXPECT_FALSE(dialog_->isVisible());

@@ -120,7 +120,7 @@ TEST_F(DialogTest, EmptySelectionsAndDeleteConfirmations) {
   EXPECT_EQ(prompter_.shown[0].caption, "TWCalendar");
   EXPECT_EQ(prompter_.shown[1].text, "You must select a reminder for removal from the list");
 
-  prompter_.answers = {PromptAnswer::no, PromptAnswer::yes};
+  prompter_.answers = {PromptAnswer::kNo, PromptAnswer::kYes};
   select_rows({1});
   click(main_id::kDelete);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"keep", "drop"}));
@@ -128,7 +128,7 @@ TEST_F(DialogTest, EmptySelectionsAndDeleteConfirmations) {
   click(main_id::kDelete);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"keep"}));
   EXPECT_EQ(prompter_.shown.back().text, "Are you sure you want to delete?");
-  EXPECT_EQ(prompter_.shown.back().icon, dialogs::PromptIcon::stop);
+  EXPECT_EQ(prompter_.shown.back().icon, dialogs::PromptIcon::kStop);
   EXPECT_EQ(saved_year(2006), storetest::store_of({event("200612250900", "keep", 0)}));
 }
 
@@ -235,7 +235,7 @@ TEST_F(DialogTest, UnwritableYearFileIsReportedOnceNotOnEveryTick) {
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text,
             "Calendar entries could not be saved to " + year_path(2006).string() + ".");
-  EXPECT_EQ(prompter_.shown[0].buttons, dialogs::PromptButtons::ok);
+  EXPECT_EQ(prompter_.shown[0].buttons, dialogs::PromptButtons::kOk);
   EXPECT_EQ(listed_subjects(), (std::vector<std::string>{"First"}));  // kept in memory
   // Many import ticks later, still the one message.
   QTest::qWait(200);
@@ -284,7 +284,7 @@ TEST_F(DialogTest, DeleteTakesTheTwinFromTheYearBefore) {
   now_ = {2007, 1, 1, 0, 0};
   open_dialog();
   ASSERT_EQ(listed_subjects(), (std::vector<std::string>{"New year call"}));
-  prompter_.answers = {PromptAnswer::yes};
+  prompter_.answers = {PromptAnswer::kYes};
   click(main_id::kDelete);
   EXPECT_TRUE(listed_subjects().empty());
   EXPECT_EQ(saved_year(2007), storetest::store_of({}));

@@ -133,14 +133,14 @@ TEST_F(DetailDialogTest, DeleteAsksAndRefusedSaveLeavesNothingBehind) {
             "Reminder date has already passed. Select a different Reminder time");
   EXPECT_EQ(control<QComboBox>(detail_id::kReminder)->currentIndex(), 1);
 
-  prompter_.answers = {dialogs::PromptAnswer::no, dialogs::PromptAnswer::yes};
+  prompter_.answers = {dialogs::PromptAnswer::kNo, dialogs::PromptAnswer::kYes};
   QTest::mouseClick(control<QPushButton>(detail_id::kDelete), Qt::LeftButton);
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_FALSE(dialog_->edit_result());
   QTest::mouseClick(control<QPushButton>(detail_id::kDelete), Qt::LeftButton);
   ASSERT_EQ(prompter_.shown.size(), 3u);
-  EXPECT_EQ(prompter_.shown[2].buttons, dialogs::PromptButtons::yes_no);
-  EXPECT_EQ(prompter_.shown[2].icon, dialogs::PromptIcon::stop);
+  EXPECT_EQ(prompter_.shown[2].buttons, dialogs::PromptButtons::kYesNo);
+  EXPECT_EQ(prompter_.shown[2].icon, dialogs::PromptIcon::kStop);
   ASSERT_TRUE(dialog_->edit_result());
   EXPECT_TRUE(dialog_->edit_result()->delete_requested);
   EXPECT_FALSE(dialog_->edit_result()->save_requested);

@@ -169,7 +169,7 @@ TEST_F(PopUpTest, UpdateMovesTheTwinAndStaleCopiesAreSkipped) {
     // deletes it there.
     when_open([&](CEventDetailDlg& nested) {
       opened.push_back(nested.record());
-      prompter_.answers = {dialogs::PromptAnswer::yes};
+      prompter_.answers = {dialogs::PromptAnswer::kYes};
       press(nested, detail_id::kDelete);
     });
     real_editor_->due_check();
@@ -240,7 +240,7 @@ TEST_F(PopUpTest, ExitWhileAPopUpIsOpenAppliesNothing) {
       {"signal or logout", [this] { dialog_->reject(); }},
       {"icon menu",
        [this] {
-         tray_.deliver(TrayMouse::right_up);
+         tray_.deliver(TrayMouse::kRightUp);
          QMenu* menu = dialog_->tray().menu();
          ASSERT_TRUE(menu->isVisible());
          for (QAction* action : menu->actions())
@@ -314,7 +314,7 @@ TEST_F(PopUpTest, TwinInTheYearBeforeItsEvent) {
         popup.findChild<QLineEdit*>(id_name(detail_id::kSubject))->setText("Moved");
         press(popup, detail_id::kSave);
       } else {
-        prompter_.answers = {dialogs::PromptAnswer::yes};
+        prompter_.answers = {dialogs::PromptAnswer::kYes};
         press(popup, detail_id::kDelete);
       }
     });

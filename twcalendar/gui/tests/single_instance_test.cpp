@@ -38,7 +38,7 @@ class StartThread : public QThread {
     exec();
   }
   std::atomic<int> activations{0};
-  std::atomic<SingleInstance::Claim> result{SingleInstance::Claim::failed};
+  std::atomic<SingleInstance::Claim> result{SingleInstance::Claim::kFailed};
   QSemaphore claimed;
 
  private:
@@ -86,13 +86,13 @@ class SingleInstanceTest : public testing::Test {
 TEST_F(SingleInstanceTest, SecondStartActivatesTheFirst) {
   StartThread* first = start();
   first->claimed.acquire();
-  ASSERT_EQ(first->result, SingleInstance::Claim::first);
+  ASSERT_EQ(first->result, SingleInstance::Claim::kFirst);
   struct stat info {};
   ASSERT_EQ(::stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0077, 0u);  // owner only
 
   SingleInstance second(path_);
-  EXPECT_EQ(second.claim(), SingleInstance::Claim::activated);
+  EXPECT_EQ(second.claim(), SingleInstance::Claim::kActivated);
   EXPECT_TRUE(QTest::qWaitFor([&] { return first->activations == 1; }, 5000));
 }
 
@@ -100,7 +100,7 @@ TEST_F(SingleInstanceTest, StaleSocketIsRemovedAndTheStartListens) {
   unix_socket_at(path_, false);
   ASSERT_TRUE(std::filesystem::exists(path_));
   SingleInstance start(path_);
-  EXPECT_EQ(start.claim(), SingleInstance::Claim::first);
+  EXPECT_EQ(start.claim(), SingleInstance::Claim::kFirst);
   QLocalSocket probe;
   probe.connectToServer(QString::fromStdString(path_.string()));
   EXPECT_TRUE(probe.waitForConnected(1000));
@@ -109,7 +109,7 @@ TEST_F(SingleInstanceTest, StaleSocketIsRemovedAndTheStartListens) {
 TEST_F(SingleInstanceTest, SilentFirstInstanceStillEndsTheSecondStart) {
   const int fd = unix_socket_at(path_, true);
   SingleInstance second(path_);
-  EXPECT_EQ(second.claim(200), SingleInstance::Claim::other);
+  EXPECT_EQ(second.claim(200), SingleInstance::Claim::kOther);
   ::close(fd);
 }
 
@@ -123,9 +123,9 @@ TEST_F(SingleInstanceTest, TwoStartsAtOnceLeaveExactlyOneCalendar) {
     a->claimed.acquire();
     b->claimed.acquire();
     const int firsts =
-        (a->result == SingleInstance::Claim::first) + (b->result == SingleInstance::Claim::first);
-    const int activated = (a->result == SingleInstance::Claim::activated) +
-                          (b->result == SingleInstance::Claim::activated);
+        (a->result == SingleInstance::Claim::kFirst) + (b->result == SingleInstance::Claim::kFirst);
+    const int activated = (a->result == SingleInstance::Claim::kActivated) +
+                          (b->result == SingleInstance::Claim::kActivated);
     EXPECT_EQ(firsts, 1);
     EXPECT_EQ(activated, 1);
     TearDown();
@@ -138,12 +138,12 @@ TEST_F(SingleInstanceTest, TwoStartsAtOnceLeaveExactlyOneCalendar) {
 TEST_F(SingleInstanceTest, TheOtherEndMustBeTheSameUser) {
   StartThread* first = start(nullptr, ::geteuid() + 1);  // it takes us for a stranger
   first->claimed.acquire();
-  ASSERT_EQ(first->result, SingleInstance::Claim::first);
+  ASSERT_EQ(first->result, SingleInstance::Claim::kFirst);
 
   SingleInstance asks_first(path_);
-  EXPECT_EQ(asks_first.claim(300), SingleInstance::Claim::other);  // no answer for a stranger
+  EXPECT_EQ(asks_first.claim(300), SingleInstance::Claim::kOther);  // no answer for a stranger
   SingleInstance suspicious(path_, nullptr, ::geteuid() + 1);
-  EXPECT_EQ(suspicious.claim(300), SingleInstance::Claim::failed);
+  EXPECT_EQ(suspicious.claim(300), SingleInstance::Claim::kFailed);
   QTest::qWait(100);
   EXPECT_EQ(first->activations, 0);
   EXPECT_TRUE(std::filesystem::exists(path_)) << "the stranger's socket stays";
@@ -155,7 +155,7 @@ TEST_F(SingleInstanceTest, AHeldLockDoesNotHoldUpTheStart) {
   platform::UniqueFd held(::open((path_.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
   SingleInstance start(path_);
-  EXPECT_EQ(start.claim(200, 200), SingleInstance::Claim::failed);
+  EXPECT_EQ(start.claim(200, 200), SingleInstance::Claim::kFailed);
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
@@ -228,7 +228,7 @@ TEST_F(InstanceSocketPath, NoPathWhenTheFolderIsNotTheUsersAlone) {
     std::filesystem::remove_all(folder);
   }
   SingleInstance without_folder{std::filesystem::path()};
-  EXPECT_EQ(without_folder.claim(), SingleInstance::Claim::failed);
+  EXPECT_EQ(without_folder.claim(), SingleInstance::Claim::kFailed);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class TrayWindowTest : public guitest::DialogTest {
   QMenu& tray_menu() const { return *dialog_->tray().menu(); }
   // A right click on the icon, then a click on `text` in the menu it opens.
   void choose(const char* text) {
-    tray_.deliver(TrayMouse::right_up);
+    tray_.deliver(TrayMouse::kRightUp);
     ASSERT_TRUE(tray_menu().isVisible());
     if (QAction* action = item(tray_menu(), text)) action->trigger();
     tray_menu().hide();
@@ -47,10 +47,10 @@ class TrayWindowTest : public guitest::DialogTest {
 
 TEST_F(TrayWindowTest, RightClickShowsTheMenuWithItsDefaultInBold) {
   open_dialog();
-  tray_.deliver(TrayMouse::right_up, kTrayIconId + 1);  // another icon's
-  tray_.deliver(TrayMouse::left_up);
+  tray_.deliver(TrayMouse::kRightUp, kTrayIconId + 1);  // another icon's
+  tray_.deliver(TrayMouse::kLeftUp);
   EXPECT_FALSE(tray_menu().isVisible());
-  tray_.deliver(TrayMouse::right_up);
+  tray_.deliver(TrayMouse::kRightUp);
   ASSERT_TRUE(tray_menu().isVisible());
   EXPECT_EQ(item_texts(tray_menu()), (Strings{"Add Event", "-", "Minimize", "Restore", "Exit"}));
   ASSERT_NE(tray_menu().defaultAction(), nullptr);
@@ -59,7 +59,7 @@ TEST_F(TrayWindowTest, RightClickShowsTheMenuWithItsDefaultInBold) {
   tray_menu().hide();
 
   // A double click runs the default item: Add Event opens the new-event dialog.
-  tray_.deliver(TrayMouse::left_double_click);
+  tray_.deliver(TrayMouse::kLeftDoubleClick);
   EXPECT_EQ(editor_.opened_new.size(), 1u);
 }
 
@@ -80,11 +80,11 @@ TEST_F(TrayWindowTest, MinimizeHidesTicksGoOnAndDoubleClicksToggle) {
   EXPECT_FALSE(dialog_->isVisible());
 
   // Double click: Restore, which refreshes, then Minimize again.
-  tray_.deliver(TrayMouse::left_double_click);
+  tray_.deliver(TrayMouse::kLeftDoubleClick);
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_FALSE(dialog_->isMinimized());
   EXPECT_EQ(default_position(), 2);
-  tray_.deliver(TrayMouse::left_double_click);
+  tray_.deliver(TrayMouse::kLeftDoubleClick);
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(default_position(), 3);
   choose("Restore");
@@ -96,7 +96,7 @@ TEST_F(TrayWindowTest, MinimiseBoxHidesTheWindow) {
   dialog_->showMinimized();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog_->isVisible(); }, 5000));
   EXPECT_EQ(default_position(), 3);
-  tray_.deliver(TrayMouse::left_double_click);
+  tray_.deliver(TrayMouse::kLeftDoubleClick);
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_FALSE(dialog_->isMinimized());
 }

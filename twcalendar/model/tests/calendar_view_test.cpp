@@ -26,7 +26,7 @@ class CalendarViewTest : public storetest::StoreTest {
   int cell_showing(const std::string& caption, bool other_month) const {
     for (int i = 0; i < kGridCells; ++i) {
       const auto& cell = view_->grid().cell(i);
-      if (cell.caption == caption && (cell.role == CellRole::other_month) == other_month) return i;
+      if (cell.caption == caption && (cell.role == CellRole::kOtherMonth) == other_month) return i;
     }
     return -1;
   }
@@ -51,15 +51,15 @@ TEST_F(CalendarViewTest, SelectedDayShowsItsEventsAndCaption) {
   EXPECT_EQ(subjects(), (std::vector<std::string>{"Dentist"}));
   const int cell = view_->selected_cell();
   EXPECT_EQ(view_->grid().cell(cell).caption, "25");
-  EXPECT_EQ(view_->grid().cell(cell).role, CellRole::selected_day);
-  EXPECT_EQ(view_->grid().cell(cell + 1).role, CellRole::event_day);
-  EXPECT_EQ(view_->grid().cell(cell - 1).role, CellRole::day);
+  EXPECT_EQ(view_->grid().cell(cell).role, CellRole::kSelectedDay);
+  EXPECT_EQ(view_->grid().cell(cell + 1).role, CellRole::kEventDay);
+  EXPECT_EQ(view_->grid().cell(cell - 1).role, CellRole::kDay);
   EXPECT_GT(paints_, 0);
 
   click_cell(cell + 1);
   EXPECT_EQ(view_->selection().day_index, 25);
   EXPECT_EQ(subjects(), (std::vector<std::string>{"Other"}));
-  EXPECT_EQ(view_->grid().cell(cell).role, CellRole::event_day);
+  EXPECT_EQ(view_->grid().cell(cell).role, CellRole::kEventDay);
 }
 
 TEST_F(CalendarViewTest, GreyTrailingDayMovesToTheNextYear) {
@@ -89,7 +89,7 @@ TEST_F(CalendarViewTest, MonthListKeepsTheDayInsideTheMonth) {
 TEST_F(CalendarViewTest, CalendarEndsCannotBeLeft) {
   open(2000, 1, 1);
   EXPECT_EQ(view_->grid().cell(view_->selected_cell()).caption, "1");
-  EXPECT_EQ(view_->grid().cell(view_->selected_cell()).role, CellRole::selected_day);
+  EXPECT_EQ(view_->grid().cell(view_->selected_cell()).role, CellRole::kSelectedDay);
   click_cell(0);  // blank: stays in January 2000
   EXPECT_EQ(view_->selection(), (Selection{0, 0, 0}));
 
@@ -129,10 +129,10 @@ TEST_F(CalendarViewTest, EditAndDeleteActOnTheRecordsOfTheSelectedRows) {
 
   // Delete row 0 after No, then Yes: its twin goes with it.
   const std::string renamed = view_->day_rows()[0].record;
-  prompter_.answers = {PromptAnswer::no};
+  prompter_.answers = {PromptAnswer::kNo};
   view_->remove({0});
   EXPECT_EQ(view_->day_rows().size(), 2u);
-  prompter_.answers = {PromptAnswer::yes};
+  prompter_.answers = {PromptAnswer::kYes};
   view_->remove({0});
   ASSERT_EQ(view_->day_rows().size(), 1u);
   EXPECT_EQ(store_->text().find(renamed), std::string::npos);
@@ -141,8 +141,8 @@ TEST_F(CalendarViewTest, EditAndDeleteActOnTheRecordsOfTheSelectedRows) {
   for (const auto& shown : prompter_.shown) {
     EXPECT_EQ(shown.caption, "TWCalendar");
     EXPECT_EQ(shown.text, "Are you sure you want to delete?");
-    EXPECT_EQ(shown.buttons, dialogs::PromptButtons::yes_no);
-    EXPECT_EQ(shown.icon, dialogs::PromptIcon::stop);
+    EXPECT_EQ(shown.buttons, dialogs::PromptButtons::kYesNo);
+    EXPECT_EQ(shown.icon, dialogs::PromptIcon::kStop);
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(CalendarViewTest, EmptySelectionsAreRefusedWithTheirMessages) {
   EXPECT_EQ(prompter_.shown[0].text, "No Events were selected.");
   EXPECT_EQ(prompter_.shown[1].text, "You must select a reminder for removal from the list");
   EXPECT_EQ(prompter_.shown[2].text, "There are no Events for the selected day.");
-  EXPECT_EQ(prompter_.shown[2].buttons, dialogs::PromptButtons::ok);
+  EXPECT_EQ(prompter_.shown[2].buttons, dialogs::PromptButtons::kOk);
   EXPECT_TRUE(editor_.opened.empty());
 }
 

@@ -36,9 +36,9 @@ void expect_grid(const MonthCase& c, const std::set<int>& event_days) {
       EXPECT_EQ(cell.label, std::to_string(day));
       EXPECT_EQ(cell.caption, cell.label);
       EXPECT_TRUE(cell.enabled);
-      EXPECT_EQ(cell.role, event_days.count(day) ? CellRole::event_day : CellRole::day);
+      EXPECT_EQ(cell.role, event_days.count(day) ? CellRole::kEventDay : CellRole::kDay);
       EXPECT_EQ(cell.events.empty(), !event_days.count(day));
-      EXPECT_EQ(grid.place_of(i / 7, i % 7), CellPlace::inside);
+      EXPECT_EQ(grid.place_of(i / 7, i % 7), CellPlace::kInside);
       continue;
     }
     EXPECT_TRUE(cell.label.empty());
@@ -48,13 +48,13 @@ void expect_grid(const MonthCase& c, const std::set<int>& event_days) {
     if (!numbered) {
       EXPECT_EQ(cell.caption, "");
       EXPECT_FALSE(cell.enabled);
-      EXPECT_EQ(cell.role, CellRole::blank);
+      EXPECT_EQ(cell.role, CellRole::kBlank);
       continue;
     }
     EXPECT_EQ(cell.caption, std::to_string(before ? c.previous_length + day : day - length));
     EXPECT_TRUE(cell.enabled);
-    EXPECT_EQ(cell.role, CellRole::other_month);
-    EXPECT_EQ(grid.place_of(i / 7, i % 7), before ? CellPlace::leading : CellPlace::trailing);
+    EXPECT_EQ(cell.role, CellRole::kOtherMonth);
+    EXPECT_EQ(grid.place_of(i / 7, i % 7), before ? CellPlace::kLeading : CellPlace::kTrailing);
   }
   EXPECT_EQ(grid.last_leading().has_value(), c.previous_length > 0);
   EXPECT_EQ(grid.first_trailing().has_value(), c.trailing);
@@ -88,8 +88,8 @@ TEST(MonthGrid, RowsOfOctober2006AndJanuary2007) {
   EXPECT_EQ(january.cell(0).caption, "24");
   EXPECT_EQ(january.cell(7).caption, "31");
   EXPECT_EQ(january.cell(8).caption, "1");
-  EXPECT_EQ(january.place_of(1, 0), CellPlace::leading);
-  EXPECT_EQ(january.place_of(1, 1), CellPlace::inside);
+  EXPECT_EQ(january.place_of(1, 0), CellPlace::kLeading);
+  EXPECT_EQ(january.place_of(1, 1), CellPlace::kInside);
 }
 
 TEST(MonthGrid, DayIndexFallsBackToTheLastDayOfTheMonth) {
@@ -106,17 +106,17 @@ TEST(MonthGrid, DayIndexFallsBackToTheLastDayOfTheMonth) {
 TEST(MonthGrid, ColoursOfEachRole) {
   CalendarColors c;
   c.day_text_active = {1, 2, 3};
-  EXPECT_EQ(cell_colors(CellRole::day, c),
+  EXPECT_EQ(cell_colors(CellRole::kDay, c),
             (ButtonColors{c.default_day_inactive, c.day_text_inactive, c.default_day_active,
                           c.day_text_active}));
-  EXPECT_EQ(cell_colors(CellRole::event_day, c),
+  EXPECT_EQ(cell_colors(CellRole::kEventDay, c),
             (ButtonColors{c.event_day_inactive, c.day_text_inactive, c.event_day_active,
                           c.day_text_active}));
-  EXPECT_EQ(cell_colors(CellRole::selected_day, c),
+  EXPECT_EQ(cell_colors(CellRole::kSelectedDay, c),
             (ButtonColors{c.selected_day_inactive, c.day_text_inactive, c.selected_day_active,
                           c.day_text_active}));
   const Rgb grey_text{150, 150, 150}, grey_back{230, 230, 230};
-  EXPECT_EQ(cell_colors(CellRole::other_month, c),
+  EXPECT_EQ(cell_colors(CellRole::kOtherMonth, c),
             (ButtonColors{grey_back, grey_text, grey_back, grey_text}));
 }
 

@@ -113,15 +113,15 @@ TEST(SystemTrayModel, NotificationsFollowTheDefaultItem) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.after);
     if (s.window_event) (tray.*s.window_event)();
-    EXPECT_EQ(tray.notification(138, TrayMouse::right_up),
-              (TrayReaction{Kind::show_menu, s.bold_position, 0}));
-    EXPECT_EQ(tray.notification(138, TrayMouse::left_double_click),
-              (TrayReaction{Kind::run_command, -1, s.double_click_command}));
-    for (TrayMouse ignored : {TrayMouse::move, TrayMouse::left_down, TrayMouse::left_up,
-                              TrayMouse::right_down, TrayMouse::middle_click})
-      EXPECT_EQ(tray.notification(138, ignored).kind, Kind::none);
-    EXPECT_EQ(tray.notification(139, TrayMouse::right_up).kind, Kind::none);
-    EXPECT_EQ(tray.notification(139, TrayMouse::left_double_click).kind, Kind::none);
+    EXPECT_EQ(tray.notification(138, TrayMouse::kRightUp),
+              (TrayReaction{Kind::kShowMenu, s.bold_position, 0}));
+    EXPECT_EQ(tray.notification(138, TrayMouse::kLeftDoubleClick),
+              (TrayReaction{Kind::kRunCommand, -1, s.double_click_command}));
+    for (TrayMouse ignored : {TrayMouse::kMove, TrayMouse::kLeftDown, TrayMouse::kLeftUp,
+                              TrayMouse::kRightDown, TrayMouse::kMiddleClick})
+      EXPECT_EQ(tray.notification(138, ignored).kind, Kind::kNone);
+    EXPECT_EQ(tray.notification(139, TrayMouse::kRightUp).kind, Kind::kNone);
+    EXPECT_EQ(tray.notification(139, TrayMouse::kLeftDoubleClick).kind, Kind::kNone);
   }
 }
 
@@ -133,9 +133,9 @@ TEST(SystemTrayModel, DefaultByCommandOrNamingNoItem) {
   EXPECT_EQ(tray.default_command(), kExitCommand);
   tray.set_default_item(1, true);  // the separator
   EXPECT_EQ(tray.default_position(), -1);
-  EXPECT_EQ(tray.notification(138, TrayMouse::left_double_click),
-            (TrayReaction{Kind::run_command, -1, 0}));
-  EXPECT_EQ(tray.notification(138, TrayMouse::right_up), (TrayReaction{Kind::show_menu, -1, 0}));
+  EXPECT_EQ(tray.notification(138, TrayMouse::kLeftDoubleClick),
+            (TrayReaction{Kind::kRunCommand, -1, 0}));
+  EXPECT_EQ(tray.notification(138, TrayMouse::kRightUp), (TrayReaction{Kind::kShowMenu, -1, 0}));
   tray.set_default_item(7, true);  // past the menu
   EXPECT_EQ(tray.default_command(), 0);
 }

@@ -53,9 +53,9 @@ TEST(Texts, HelpFileUnderTheWorkingDirectory) {
 
 TEST(StoreProblemNotice, OnceUntilTheStoreReportsSuccess) {
   const StoreStatus ok;
-  const StoreStatus failed_2006{StoreProblem::failed_save, "/p/2006.appt", 13};
-  const StoreStatus failed_2007{StoreProblem::failed_save, "/p/2007.appt", 13};
-  const StoreStatus unreadable{StoreProblem::unreadable_year, "/p/2005.appt", 5};
+  const StoreStatus failed_2006{StoreProblem::kFailedSave, "/p/2006.appt", 13};
+  const StoreStatus failed_2007{StoreProblem::kFailedSave, "/p/2007.appt", 13};
+  const StoreStatus unreadable{StoreProblem::kUnreadableYear, "/p/2005.appt", 5};
   StoreProblemNotice notice;
   EXPECT_FALSE(notice.check(ok));
   EXPECT_EQ(notice.check(failed_2006), "Calendar entries could not be saved to /p/2006.appt.");
