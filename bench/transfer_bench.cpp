@@ -20,8 +20,8 @@
 #include "codec/crc32.h"
 #include "comwire/link/link.h"
 #include "comwire/link/socket_link.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
+#include "comwire/login/socket_channel.h"
+#include "comwire/net/sockets.h"
 #include "comwire/tests/aes_environment.h"
 #include "platform/file_io.h"
 
@@ -157,7 +157,7 @@ struct Side {
     const std::string value = "BENCH1SRP-OPS ";
     (void)link().begin_session({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()},
                                chunks, schedule);
-    context->f.remote_status = 10;  // as after the server's go-ahead
+    context->session.remote_status = 10;  // as after the server's go-ahead
   }
   Link link() { return Link(*context, ports); }
   // One round of the script: poll, step every slot, accept complete chunks.
@@ -222,10 +222,10 @@ double core_against_peer(const std::string& address, const std::string& identity
   comwire_test::AesEnvironment environment(comwire_test::AesEnvironment::Clock::kWall);
   SocketLink channel(socket);
   Side client(channel, environment, files, schedule.data());
-  client.context->f.remote_status = 0;  // this time a real server answers the login
+  client.context->session.remote_status = 0;  // this time a real server answers the login
   std::string value = identity + "SRP-OPS ";
-  std::memcpy(client.context->f.control->frame + kHeaderBytes, value.data(), value.size());
-  finish_frame(client.context->f.control->frame, &crc_register);
+  std::memcpy(client.context->session.control->frame + kHeaderBytes, value.data(), value.size());
+  finish_frame(client.context->session.control->frame, &crc_register);
   const auto start = Clock::now();
   while (!client.files_.all_removed()) client.round();
   const double t = seconds_since(start);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 namespace {
 

@@ -29,17 +29,19 @@ inline constexpr std::size_t kStatusTextBytes = 32;
 
 class Link {
  public:
-  Link(Context& context, const LinkPorts& ports) : c_(context), f_(context.f), p_(ports) {}
+  Link(Context& context, const LinkPorts& ports)
+      : context_(context), session_(context.session), ports_(ports) {}
 
   // Starts a session: fresh records with their chunk buffers (send slots
   // 0-9, then receive slots 0-9), the login frame built from `value` (its
   // bytes 6-13 must already hold the marker), counters cleared. A value
   // outside 14-240 bytes does not fit the login frame: false, nothing changed.
-  bool begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
+  bool begin_session(std::span<const std::uint8_t> value,
+                     std::uint8_t* const (&buffers)[kChunkBuffers],
                      const std::uint32_t* key_schedule);
   // Ends it: the chunk buffers are handed back through `buffers` for
   // release and no record points at them any more.
-  void end_session(std::uint8_t* (&buffers)[20]);
+  void end_session(std::uint8_t* (&buffers)[kChunkBuffers]);
 
   // One poll: receive, parse, heartbeat, send. Returns the session state.
   int poll();
@@ -58,8 +60,8 @@ class Link {
   void on_frame(const std::uint8_t* frame);
 
  private:
-  SlotRecord& record(int k) { return c_.records[k]; }
-  const SlotRecord& record(int k) const { return c_.records[k]; }
+  SlotRecord& record(int k) { return context_.records[k]; }
+  const SlotRecord& record(int k) const { return context_.records[k]; }
 
   // Scheduler.
   void receive();
@@ -90,9 +92,9 @@ class Link {
 
   void write_status(const SlotRecord& slot, char* text) const;
 
-  Context& c_;
-  ContextFields& f_;
-  const LinkPorts p_;
+  Context& context_;
+  ContextFields& session_;
+  const LinkPorts ports_;
 };
 
 // The blocks of a chunk of `bytes` as a map: the first `blocks` bits set.

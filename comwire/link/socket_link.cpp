@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "comwire/sockets.h"
+#include "comwire/net/sockets.h"
 
 namespace comwire::link {
 

@@ -1,6 +1,6 @@
 // The login over an injected channel: a small server in the test that uses
 // the server's formula S = (A * v^u)^b, fed and tampered with per case.
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "comwire/socket_channel.h"
+#include "comwire/login/socket_channel.h"
 #include "login_server.h"
 
 namespace {

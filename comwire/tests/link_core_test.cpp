@@ -15,7 +15,7 @@ struct Alone {
 
   explicit Alone(std::uint32_t clock = 1000) {
     env.clock = clock;
-    core.context->f.session_start = clock;
+    core.context->session.session_start = clock;
     core.channel.in = &in;
   }
   void feed(const Bytes& bytes) { in.bytes.insert(in.bytes.end(), bytes.begin(), bytes.end()); }
@@ -72,7 +72,7 @@ TEST(LinkSession, LoginValuesThatDoNotFitTheFrame) {
     Alone a;
     a.core.identity = c.identity;
     EXPECT_FALSE(a.core.begin(false, c.extra));
-    EXPECT_EQ(a.core.context->f.flags, 0u);
+    EXPECT_EQ(a.core.context->session.flags, 0u);
     EXPECT_EQ(a.core.slot(20).frame[0], 0);
   }
   Alone a;
@@ -104,7 +104,7 @@ TEST(LinkSession, StateValues) {
   };
   for (const auto& s : steps) {
     // The hold flag is cleared at each heartbeat; keep away from one.
-    while (a.core.context->f.heartbeat_counter == 0) a.poll();
+    while (a.core.context->session.heartbeat_counter == 0) a.poll();
     a.feed(s.input);
     EXPECT_EQ(a.poll(), s.state);
   }
@@ -161,7 +161,7 @@ TEST(LinkScheduler, ControlThenReceiveSlotsThenSendSlotsRoundRobin) {
       {8, frame(0x88, 0x18, Bytes(16, 8))},
   };
   for (auto& [k, f] : placed) place(a.core, k, f);
-  a.core.context->f.round_robin = 7;
+  a.core.context->session.round_robin = 7;
   // Partial sends resume where they stopped; an error sends nothing.
   a.core.channel.scripted = {5, -1, 3, 0, 1000};
   for (int i = 0; i < 12; ++i) a.core.status(3);
@@ -223,14 +223,14 @@ TEST(LinkSender, AnswersMoveTheSlotOnlyWithTheRightSequence) {
   s.answer(frame(0x22, 0x00));
   EXPECT_EQ(slot.state, kWaiting);
   s.answer(frame(0x01, 0x10, map));
-  EXPECT_EQ(slot.second_status, 'M');
+  EXPECT_EQ(slot.second_status, kMapExchanged);
   EXPECT_EQ(slot.sequence_number(), 2);
   sent = s.run_chunk();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0][2], 0x80 + 3);
   EXPECT_EQ(sent[1][2], 0x80 + 9);
   EXPECT_EQ(sent[2][2], 0x12);
-  EXPECT_EQ(slot.status, 'F');
+  EXPECT_EQ(slot.status, SlotStatus::kHeader);
   // Accepted: the next chunk, 40000 - 32768 = 7232 bytes in 29 blocks.
   s.answer(frame(0x22, 0x00));
   sent = s.run_chunk();
@@ -241,7 +241,7 @@ TEST(LinkSender, AnswersMoveTheSlotOnlyWithTheRightSequence) {
   s.core.status(0);  // finds the file done
   EXPECT_FALSE(s.core.files.files[0].present);
   EXPECT_EQ(slot.state, kIdle);
-  EXPECT_EQ(s.core.context->f.files_in_progress, 0u);
+  EXPECT_EQ(s.core.context->session.files_in_progress, 0u);
 }
 
 TEST(LinkSender, MapsFromTheReceiverCannotAskPastTheChunk) {
@@ -281,7 +281,7 @@ TEST(LinkSender, FilesThatCannotBeSentAreLeftAlone) {
   }
   s.core.status(0);
   EXPECT_EQ(s.core.slot(0).state, kBlocksMoving);
-  EXPECT_EQ(s.core.context->f.files_in_progress, 1u);
+  EXPECT_EQ(s.core.context->session.files_in_progress, 1u);
   EXPECT_EQ(s.core.files.opens, s.core.files.closes);
   EXPECT_TRUE(files[0].present);
 }
@@ -303,7 +303,7 @@ Bytes answer_of(Alone& a) {
   a.poll();
   a.core.status(12);
   for (const Bytes& f : a.taken()) {
-    if (!is_data(f[2]) && frame_type(f[2]) != FrameType::Control) return f;
+    if (!is_data(f[2]) && frame_type(f[2]) != FrameType::kControl) return f;
   }
   return {};
 }
@@ -347,18 +347,19 @@ TEST(LinkReceiver, ChunkMapsAcceptanceAndRepeats) {
   a.feed(header(6, word, "b"));
   a.poll();
   EXPECT_EQ(slot.state, kBlocksMoving);
-  EXPECT_EQ(slot.status, 'I');
+  EXPECT_EQ(slot.status, SlotStatus::kOpened);
 }
 
 TEST(LinkReceiver, ChunkLengths) {
   struct Case {
     std::uint32_t chunk_number, word, length;
   } cases[] = {
-      {0, 0x00000100, 32768},                  // 64 KiB: chunk 0 of 2
-      {1, 0x00010100, 32768},                  // its last chunk, whole
-      {2, 0x70020111, 4464},                   // 70,000 bytes: the last chunk
-      {0, 0x00018001 | kLastChunkBit, 32768},  // 4 MiB claimed in the first chunk: clamped
-      {5, 0x00000001 | kLastChunkBit, 0},      // past the size: nothing
+      {0, 0x00000100, 32768},  // 64 KiB: chunk 0 of 2
+      {1, 0x00010100, 32768},  // its last chunk, whole
+      {2, 0x70020111, 4464},   // 70,000 bytes: the last chunk
+      {0, 0x00018001 | ChunkWord::kLastChunkBit,
+       32768},                                        // 4 MiB claimed in the first chunk: clamped
+      {5, 0x00000001 | ChunkWord::kLastChunkBit, 0},  // past the size: nothing
   };
   for (const auto& c : cases) {
     Alone a;

@@ -113,7 +113,7 @@ class TransferServer {
     const std::string value = "SERVERSRP-OPS ";
     (void)link().begin_session({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()},
                                chunks, schedule.data());
-    context->f.remote_status = 10;  // nobody logs in to the server's side
+    context->session.remote_status = 10;  // nobody logs in to the server's side
     linktest::Script script(link);
     while (!stop_) script.round();
     inbox = std::move(script.inbox);

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "blockio32/aes128.h"
-#include "comwire/handshake.h"
 #include "comwire/link/socket_link.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
+#include "comwire/login/handshake.h"
+#include "comwire/login/socket_channel.h"
+#include "comwire/net/sockets.h"
 #include "comwire/tests/link_harness.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer_peer/link_server.h"
@@ -131,7 +131,7 @@ Outcome session(const std::vector<linktest::File>& client_files,
       if (k >= 10 && slot.state == link::kWaiting) {
         const auto chunk = core.chunk_of(k);
         partial[k].insert(partial[k].end(), chunk.begin(), chunk.end());
-        if (slot.header_word & link::kLastChunkBit) {
+        if (slot.header_word & link::ChunkWord::kLastChunkBit) {
           out.client_received[std::string(slot.name, strnlen(slot.name, 8))] =
               std::move(partial[k]);
           partial.erase(k);

@@ -1,7 +1,7 @@
 // The handshake's channel over a connected socket.
 #pragma once
 
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 namespace comwire {
 

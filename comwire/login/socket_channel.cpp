@@ -1,4 +1,4 @@
-#include "comwire/socket_channel.h"
+#include "comwire/login/socket_channel.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "comwire/sockets.h"
+#include "comwire/net/sockets.h"
 
 namespace comwire {
 

@@ -1,4 +1,4 @@
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 #include <sys/random.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "codec/crc32.h"
-#include "comwire/big_number.h"
-#include "comwire/montgomery.h"
-#include "comwire/sha256.h"
+#include "comwire/crypto/big_number.h"
+#include "comwire/crypto/montgomery.h"
+#include "comwire/crypto/sha256.h"
 
 namespace comwire {
 namespace {

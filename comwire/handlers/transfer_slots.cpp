@@ -4,8 +4,8 @@
 // works only while a login's block runs; slot numbers outside their range
 // change nothing.
 #include "addon/handler.h"
-#include "comwire/handlers.h"
-#include "comwire/transfer_ports.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/transfer_ports.h"
 
 namespace comwire {
 namespace {
