@@ -298,6 +298,7 @@ class Runner {
     vars_["errors"] = errors;
     vars_["text"] = outcome.text.value_or("");
     if (!outcome.handles.empty()) vars_["handle"] = std::to_string(outcome.handles.back());
+    vars_["value"] = std::string(outcome.value.begin(), outcome.value.end());
     vars_["value_length"] = std::to_string(outcome.value.size());
     vars_["buffer"] = std::string(outcome.buffer_bytes.begin(), outcome.buffer_bytes.end());
     return exiting_ ? Flow::kExit : Flow::kNext;
