@@ -107,6 +107,7 @@ class MemoryFiles final : public FileSource {
     position_ += count;
     return count;
   }
+  std::uint32_t modified(FileHandle) override { return 0; }
   void close(FileHandle) override {}
   void remove(ListEntry e) override { files_[e - 1].removed = true; }
   bool all_removed() const {

@@ -84,6 +84,12 @@ long HostFiles::read(link::FileHandle file, std::uint8_t* out, std::uint32_t cou
                                                                        : -1;
 }
 
+std::uint32_t HostFiles::modified(link::FileHandle file) {
+  // A host without the service: the size alone tells a changed file.
+  if (!record_.services->has<slot::GetFileTime>()) return 0;
+  return record_.services->call<slot::GetFileTime>(static_cast<addon::FileHandle>(file));
+}
+
 void HostFiles::close(link::FileHandle file) { record_.services->call<slot::CloseFile>(file); }
 
 void HostFiles::remove(link::ListEntry entry) {

@@ -41,6 +41,7 @@ class HostFiles final : public link::FileSource {
   link::FileHandle open(link::ListEntry entry) override;
   std::uint32_t seek(link::FileHandle file, std::int32_t offset, int origin) override;
   long read(link::FileHandle file, std::uint8_t* out, std::uint32_t count) override;
+  std::uint32_t modified(link::FileHandle file) override;
   void close(link::FileHandle file) override;
   void remove(link::ListEntry entry) override;
 

@@ -56,6 +56,10 @@ enum class SlotStatus : char {
   kBlocks = 'B',  // blocks moving
   kRepair = 'R',  // blocks moving again after a map of missing ones
   kHeader = 'F',  // all blocks out and the header repeated / a header arrived
+  // Send side, reported once: the file stays where it is, unsent or partly
+  // sent, for the next session.
+  kChanged = 'C',  // it changed while it was being sent
+  kSkipped = 'S',  // it cannot be opened, or is too large for the chunk word
 };
 // The record's second status: a map of missing blocks was exchanged.
 inline constexpr char kMapExchanged = 'M';
@@ -65,10 +69,13 @@ struct SlotRecord {
   std::uint32_t block_position;   // chunk * 128 + the last block handled
   std::uint8_t* chunk;            // 32768 bytes while a session runs
   std::uint8_t map[kMapBytes];    // 1 = block still to send / still missing
-  std::uint8_t reserved0;
+  // Send side: 1 once a file was left half sent; the slot takes no other
+  // in this session, as its receiver still holds the first part.
+  std::uint8_t retired;
   std::uint8_t sequence;  // high nibble the sequence number, low nibble the slot index
-  std::uint8_t reserved1[6];
-  ListEntry entry;  // the file being sent (send side)
+  std::uint8_t reserved1[2];
+  std::uint32_t file_time;  // send side: the file's modification time when chunk 0 was read
+  ListEntry entry;          // the file being sent (send side)
   std::uint32_t size;
   std::uint32_t chunk_number;
   SlotStatus status;
@@ -118,8 +125,13 @@ struct ContextFields {
   // Milliseconds from the host clock; compared by difference, so they wrap.
   std::uint32_t last_valid_frame, session_start, now, heartbeat_deadline;
   std::uint32_t remote_status;  // 0 until the peer's first status
+  // An answer or heartbeat that fell due while its slot's frame was still
+  // going out: it replaces that frame once the last byte has gone.
+  std::uint32_t deferred_slot;  // the slot + 1; 0 = none
+  std::uint8_t deferred_frame[kHeaderBytes + kMapBytes + kCheckBytes];
 };
 
+static_assert(sizeof(void*) != 4 || sizeof(ContextFields) <= 184);
 inline constexpr std::size_t kHeaderArea = sizeof(void*) == 4 ? 184 : sizeof(ContextFields) + 8;
 
 struct Context {
@@ -135,6 +147,7 @@ static_assert(offsetof(SlotRecord, block_position) == 264);
 static_assert(offsetof(SlotRecord, chunk) == 268);
 static_assert(offsetof(SlotRecord, map) == 272);
 static_assert(offsetof(SlotRecord, sequence) == 289);
+static_assert(offsetof(SlotRecord, file_time) == 292);
 static_assert(offsetof(SlotRecord, entry) == 296);
 static_assert(offsetof(SlotRecord, size) == 300);
 static_assert(offsetof(SlotRecord, chunk_number) == 304);

@@ -77,6 +77,7 @@ bool Link::begin_session(std::span<const std::uint8_t> value,
   session_.heartbeat_counter = 0;
   session_.ring = {};
   session_.bytes_sent = session_.bytes_to_send = session_.sending_slot = 0;
+  session_.deferred_slot = 0;
   session_.flags = kConnected | kInSession;
   session_.files_in_progress = 0;
   session_.list_cursor = 0;
@@ -92,6 +93,7 @@ void Link::end_session(std::uint8_t* (&buffers)[kChunkBuffers]) {
   }
   session_.key_schedule = nullptr;
   session_.bytes_to_send = 0;
+  session_.deferred_slot = 0;
   session_.flags &= ~kInSession;
 }
 
@@ -202,7 +204,23 @@ void Link::continue_sending() {
   const auto taken = static_cast<std::uint32_t>(std::min<long>(sent, session_.bytes_to_send));
   session_.bytes_sent += taken;
   session_.bytes_to_send -= taken;
-  if (session_.bytes_to_send == 0) mark_sent(slot.frame);
+  if (session_.bytes_to_send != 0) return;
+  const std::uint32_t k = session_.sending_slot;
+  if (session_.deferred_slot == k + 1) {
+    // What fell due meanwhile: a finished frame, pending again.
+    std::memcpy(slot.frame, session_.deferred_frame, sizeof session_.deferred_frame);
+    session_.deferred_slot = 0;
+  } else {
+    mark_sent(slot.frame);
+  }
+}
+
+std::uint8_t* Link::frame_to_build(int k) {
+  if (session_.bytes_to_send != 0 && session_.sending_slot == static_cast<std::uint32_t>(k)) {
+    session_.deferred_slot = static_cast<std::uint32_t>(k) + 1;
+    return session_.deferred_frame;
+  }
+  return record(k).frame;
 }
 
 void Link::choose_next(bool all_slots) {
@@ -230,7 +248,7 @@ void Link::choose_next(bool all_slots) {
 }
 
 void Link::build_heartbeat() {
-  std::uint8_t* frame = session_.control->frame;
+  std::uint8_t* frame = frame_to_build(kControlSlot);
   std::memset(frame, 0, kHeaderBytes);
   frame[2] = control_byte(FrameType::kControl, 0);
   frame[3] = (session_.flags & kAllSent) ? kHeartbeatAllSent : kHeartbeatWorking;
@@ -272,11 +290,19 @@ int Link::session_state() const {
 void Link::step_slot(int k, char* text) {
   if (session_.ring.needed == 0) parse();
   if (session_.flags & kFinished) return;
-  if (k < kSlotsPerSide && !frame_pending(record(k).frame)) step_sender(record(k));
-  write_status(record(k), text);
+  SlotRecord& slot = record(k);
+  if (k < kSlotsPerSide && !frame_pending(slot.frame)) step_sender(slot);
+  write_status(slot, text);
+  // A file left where it is is reported by the one call that left it.
+  if (slot.status == SlotStatus::kChanged || slot.status == SlotStatus::kSkipped)
+    slot.status = SlotStatus::kNone;
   continue_sending();
   choose_next(true);
   continue_sending();
+}
+
+std::span<const char, 8> Link::name_of(int k) const {
+  return std::span<const char, 8>(record(k).name);
 }
 
 void Link::elapsed(char* out) {

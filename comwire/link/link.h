@@ -48,6 +48,9 @@ class Link {
   // Steps send slot k (0-9) once, reports any slot k (0-19) into `text`
   // (kStatusTextBytes), and keeps frames moving.
   void step_slot(int k, char* text);
+  // The 8 name bytes slot k carries (NUL-padded): its file's on a send
+  // slot, the announced one on a receive slot.
+  std::span<const char, 8> name_of(int k) const;
   // The completed chunk of receive slot k (10-19).
   std::span<const std::uint8_t> chunk_of(int k) const;
   // Accepts the completed chunk of receive slot k (10-19); false when the
@@ -84,13 +87,24 @@ class Link {
   void send_block(SlotRecord& slot, int map_byte);
   void on_answer(SlotRecord& slot, FrameType type, std::uint8_t sequence,
                  const std::uint8_t* payload, std::size_t length);
+  bool same_file(const SlotRecord& slot, FileHandle file);
+  void leave_file(SlotRecord& slot, FileHandle file, SlotStatus why);
 
   // Receive slots.
   void on_chunk_header(SlotRecord& slot, std::uint8_t sequence, const std::uint8_t* payload,
                        std::size_t length);
   void on_data(SlotRecord& slot, const std::uint8_t* frame);
+  // Slot k's answer (no payload, or a map) built where frame_to_build says;
+  // drop_answer withdraws one not yet on its way.
+  void answer(int k, std::uint8_t control, std::span<const std::uint8_t> map);
+  void drop_answer(int k);
 
   void write_status(const SlotRecord& slot, char* text) const;
+
+  // Where slot k's next frame is built: its own buffer, or while that is
+  // still going out, the deferred frame that follows it.
+  std::uint8_t* frame_to_build(int k);
+  int index_of(const SlotRecord& slot) const { return static_cast<int>(&slot - context_.records); }
 
   Context& context_;
   ContextFields& session_;

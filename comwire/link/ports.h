@@ -47,6 +47,8 @@ class FileSource {
   // The new position; kSeekFailed on failure. Origin 0 start, 2 end.
   virtual std::uint32_t seek(FileHandle file, std::int32_t offset, int origin) = 0;
   virtual long read(FileHandle file, std::uint8_t* out, std::uint32_t count) = 0;
+  // The file's modification time in whole seconds; 0 where none is known.
+  virtual std::uint32_t modified(FileHandle file) = 0;
   virtual void close(FileHandle file) = 0;
   virtual void remove(ListEntry entry) = 0;
 };

@@ -25,9 +25,8 @@ void Link::on_chunk_header(SlotRecord& slot, std::uint8_t sequence, const std::u
   word = (word & ~ChunkWord::kLastChunkBit) | (last ? ChunkWord::kLastChunkBit : 0);
   slot.header_word = word;
   slot.size = size;
-  std::memset(slot.frame, 0, 8);
-  slot.frame[2] = sequence;
-  slot.frame[3] = slot.index();
+  const int k = index_of(slot);
+  drop_answer(k);
   std::uint32_t scan = kMapBytes;
   const std::uint32_t rest = size % kChunkBytes;
   if ((word & ChunkWord::kLastChunkBit) && rest != 0) {
@@ -43,8 +42,7 @@ void Link::on_chunk_header(SlotRecord& slot, std::uint8_t sequence, const std::u
     case kIdle:
       if (sequence == slot.sequence_number()) {
         // Accepted before and the answer lost: accept again.
-        slot.frame[2] = control_byte(FrameType::kAccepted, sequence);
-        finish_frame(slot.frame, ports_.crc);
+        answer(k, control_byte(FrameType::kAccepted, sequence), {});
         return;
       }
       slot.status = SlotStatus::kOpened;
@@ -63,16 +61,31 @@ void Link::on_chunk_header(SlotRecord& slot, std::uint8_t sequence, const std::u
         slot.state = kWaiting;
         return;
       }
-      slot.frame[3] = static_cast<std::uint8_t>(0x10 | slot.index());
-      std::memcpy(slot.frame + kHeaderBytes, slot.map, static_cast<std::size_t>(last) + 1);
-      std::memset(slot.frame + kHeaderBytes + last + 1, 0, kMapBytes - 1 - last);
-      finish_frame(slot.frame, ports_.crc);
+      answer(k, control_byte(FrameType::kMap, sequence),
+             {slot.map, static_cast<std::size_t>(last) + 1});
       slot.second_status = kMapExchanged;
       return;
     }
     default:
       slot.set_sequence_number(sequence);
       return;
+  }
+}
+
+void Link::answer(int k, std::uint8_t control, std::span<const std::uint8_t> map) {
+  std::uint8_t* frame = frame_to_build(k);
+  std::memset(frame, 0, kHeaderBytes + (map.empty() ? 0 : kMapBytes));
+  frame[2] = control;
+  frame[3] = static_cast<std::uint8_t>((map.empty() ? 0 : 0x10) | record(k).index());
+  if (!map.empty()) std::memcpy(frame + kHeaderBytes, map.data(), map.size());
+  finish_frame(frame, ports_.crc);
+}
+
+void Link::drop_answer(int k) {
+  if (session_.bytes_to_send != 0 && session_.sending_slot == static_cast<std::uint32_t>(k)) {
+    if (session_.deferred_slot == static_cast<std::uint32_t>(k) + 1) session_.deferred_slot = 0;
+  } else {
+    mark_sent(record(k).frame);
   }
 }
 
@@ -119,10 +132,7 @@ bool Link::accept(int k) {
   } else {
     ++slot.chunk_number;
   }
-  std::memset(slot.frame, 0, 8);
-  slot.frame[2] = control_byte(FrameType::kAccepted, slot.sequence_number());
-  slot.frame[3] = slot.index();
-  finish_frame(slot.frame, ports_.crc);
+  answer(k, control_byte(FrameType::kAccepted, slot.sequence_number()), {});
   if (session_.bytes_to_send == 0) queue(k);
   continue_sending();
   return true;

@@ -29,13 +29,18 @@ std::uint32_t chunk_bytes(const SlotRecord& slot) {
 void Link::step_sender(SlotRecord& slot) {
   switch (slot.state) {
     case kIdle: {
+      if (slot.retired != 0) break;
       FileHandle file = 0;
       if (start_next_file(slot, file)) load_chunk(slot, file);
       break;
     }
     case kChunkDue: {
       const FileHandle file = ports_.files.open(slot.entry);
-      if (file != 0) load_chunk(slot, file);  // else tried again next time
+      if (file != 0) {
+        load_chunk(slot, file);
+      } else {
+        leave_file(slot, 0, SlotStatus::kChanged);  // removed or replaced by one we cannot read
+      }
       break;
     }
     case kBlocksMoving: {
@@ -64,7 +69,12 @@ bool Link::start_next_file(SlotRecord& slot, FileHandle& file) {
   slot.chunk_number = 0;
   const ListEntry next = ports_.files.next_entry(session_.list_cursor);
   if (next == 0) {
-    if (session_.files_in_progress == 0) session_.flags |= kAllSent;
+    if (session_.files_in_progress == 0 && !(session_.flags & kAllSent)) {
+      session_.flags |= kAllSent;
+      // Tell the server at the next poll, not up to a second later: its
+      // "finished" waits for this heartbeat.
+      session_.heartbeat_counter = 0;
+    }
     return false;
   }
   session_.list_cursor = next;
@@ -72,11 +82,28 @@ bool Link::start_next_file(SlotRecord& slot, FileHandle& file) {
   ++session_.files_in_progress;
   file = ports_.files.open(next);
   if (file == 0) {
-    --session_.files_in_progress;  // skipped; it stays where it is
+    leave_file(slot, 0, SlotStatus::kSkipped);
     return false;
   }
   slot.state = kChunkDue;
   return true;
+}
+
+// Whether the reopened file is still the one whose chunk 0 was read.
+bool Link::same_file(const SlotRecord& slot, FileHandle file) {
+  return ports_.files.seek(file, 0, 2) == slot.size &&
+         ports_.files.modified(file) == slot.file_time;
+}
+
+// Stops sending the slot's file in this session and leaves it where it is.
+void Link::leave_file(SlotRecord& slot, FileHandle file, SlotStatus why) {
+  if (file != 0) ports_.files.close(file);
+  // Left in the middle: the receiver still holds the first chunks on this
+  // slot and would take the next file's as their sequel.
+  if (slot.chunk_number != 0 && slot.chunk_number * kChunkBytes < slot.size) slot.retired = 1;
+  slot.state = kIdle;
+  slot.status = why;
+  --session_.files_in_progress;
 }
 
 void Link::load_chunk(SlotRecord& slot, FileHandle file) {
@@ -85,13 +112,17 @@ void Link::load_chunk(SlotRecord& slot, FileHandle file) {
     const std::uint32_t size = ports_.files.seek(file, 0, 2);
     if (size == kSeekFailed || size > kLargestFile || ports_.files.seek(file, 0, 0) != 0) {
       // The chunk header cannot describe it: leave it on disk.
-      ports_.files.close(file);
-      slot.state = kIdle;
-      --session_.files_in_progress;
+      leave_file(slot, file, SlotStatus::kSkipped);
       return;
     }
     slot.size = size;
+    slot.file_time = ports_.files.modified(file);
     take_name(ports_.files.path(slot.entry), slot.name);
+  } else if (!same_file(slot, file)) {
+    // Grown, shrunk, rewritten or replaced since chunk 0: what went out is
+    // no whole copy of any version, so this one stays for the next session.
+    leave_file(slot, file, SlotStatus::kChanged);
+    return;
   } else if (offset < slot.size &&
              ports_.files.seek(file, static_cast<std::int32_t>(offset), 0) != offset) {
     ports_.files.close(file);

@@ -81,6 +81,7 @@ struct Channel final : LinkChannel {
   Environment* env = nullptr;
   std::mt19937* split = nullptr;  // takes a random part of each send
   std::vector<long> scripted;     // results of the next sends, before anything else
+  long at_most = 0;               // a slow reader: no send takes more (0: no limit)
   Bytes sent;                     // everything taken, as sent
 
   long send(const std::uint8_t* data, std::uint32_t count) override {
@@ -92,6 +93,7 @@ struct Channel final : LinkChannel {
     } else if (split != nullptr) {
       take = 1 + static_cast<long>((*split)() % count);
     }
+    if (at_most > 0) take = std::min(take, at_most);
     sent.insert(sent.end(), data, data + take);
     if (out != nullptr) out->put(data, static_cast<std::size_t>(take), env->clock);
     return take;
@@ -117,6 +119,7 @@ struct File {
   bool unopenable = false;
   int failing_reads = 0;
   std::uint32_t fake_size = 0;  // a size to report instead of the data's
+  std::uint32_t time = 0;       // its modification time
 };
 
 struct Files final : FileSource {
@@ -158,6 +161,7 @@ struct Files final : FileSource {
     position[file] += n;
     return n;
   }
+  std::uint32_t modified(FileHandle file) override { return files[file - 1].time; }
   void close(FileHandle) override { ++closes; }
   void remove(ListEntry entry) override { files[entry - 1].present = false; }
 };
