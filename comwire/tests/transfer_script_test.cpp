@@ -122,6 +122,13 @@ TEST_F(TransferScript, EarlyEndsHaveTheirOwnExitStatus) {
   const auto r = run(comwire_test::private_loopback_address(), "secret");
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_NE(r.out.find(": error 10061\n"), std::string::npos) << r.out;
+  // The clock's text stops at 99:59: a longer limit would be none.
+  for (const char* minutes : {"minutes=100", "minutes=ten", "minutes=0", "minutes=-5"}) {
+    SCOPED_TRACE(minutes);
+    const auto usage = run(comwire_test::private_loopback_address(), "secret", {minutes});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_EQ(usage.out, "minutes is a whole number from 1 to 99\n");
+  }
 }
 
 }  // namespace
