@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "tests/transfer_peer/file_receiver.h"
 #include "tests/transfer_peer/file_sender.h"
@@ -35,7 +38,7 @@ class Session {
         key_(key),
         o_(o),
         out_(o.faults),
-        receiver_(o.receive_dir, key),
+        receiver_(o.receive_dir, key, [this](std::size_t accepted) { hold(accepted); }),
         sender_(o.send_dir, key, o.faults.repeat_header) {}
 
   LinkReport run();
@@ -45,6 +48,7 @@ class Session {
     return stall_started_ && (o_.faults.stall_seconds == 0 || now < stall_until_);
   }
   bool read_some(std::uint64_t now);
+  void hold(std::size_t accepted) const;
   void handle(const wire::Frame& f);
   void on_control(const wire::Frame& f);
   void send_status();
@@ -140,6 +144,13 @@ bool Session::read_some(std::uint64_t now) {
     }
   }
   return true;
+}
+
+void Session::hold(std::size_t accepted) const {
+  if (o_.hold_answer <= 0 || accepted + 1 != static_cast<std::size_t>(o_.hold_answer)) return;
+  std::ofstream(o_.hold_dir / "held").put('\n');
+  for (int i = 0; i < 6000 && !std::filesystem::exists(o_.hold_dir / "go"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void Session::handle(const wire::Frame& f) {
