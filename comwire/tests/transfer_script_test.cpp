@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "port_443_test.h"
@@ -90,6 +91,26 @@ TEST_F(TransferScript, SendsTheOutboxAndFillsTheInbox) {
   EXPECT_TRUE(inbox.at("tiny~1") == server.outbox.files[1].data);
   EXPECT_TRUE(inbox.at("exact") == server.outbox.files[2].data);
   EXPECT_EQ(inbox.at("tiny"), Bytes({'m', 'i', 'n', 'e'}));
+}
+
+// A file the link cannot carry stays, and the script says so instead of
+// finishing as if the outbox were empty.
+TEST_F(TransferScript, FilesLeftInTheOutboxEndWithTheirOwnStatus) {
+  if (!serving()) return;
+  TransferServer server;
+  testsupport::write_file(dir / "out" / "small", random_bytes(100, 7));
+  std::ofstream(dir / "out" / "huge").close();
+  fs::resize_file(dir / "out" / "huge", std::uintmax_t{1} << 30);  // a hole: no room taken
+  const auto r = run(server.address(), "secret");
+  server.stop();
+  EXPECT_EQ(r.exit_code, 6) << r.out << r.err;
+  EXPECT_NE(r.out.find("finished, but these files stay in the outbox:\n  " +
+                       (dir / "out" / "huge").string() + " (cannot be opened, or 1 GiB or more)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(fs::file_size(dir / "out" / "huge"), std::uintmax_t{1} << 30);
+  EXPECT_FALSE(fs::exists(dir / "out" / "small"));
+  EXPECT_EQ(server.inbox.size(), 1u);
 }
 
 TEST_F(TransferScript, EarlyEndsHaveTheirOwnExitStatus) {
