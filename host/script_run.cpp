@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "host/call_io.h"
 #include "host/host.h"
@@ -266,7 +267,10 @@ class Runner {
       if (auto error = parse_call_option(args, i, line)) return fail(st, *error);
     CallInputs inputs;
     std::string error;
-    if (!prepare_call(line, inputs, error)) return fail(st, error);
+    // A list read once stays the host's under its name: calls that name it
+    // again (a transfer script's every send-slot call) do not read it again.
+    if (!prepare_call(line, inputs, error, &lists_read_)) return fail(st, error);
+    if (inputs.list) lists_read_.insert(*inputs.list);
     if (st.has_block) {
       Block block = [this, &st, depth](ActiveCall& c) -> std::int32_t {
         if (exiting_) return 0;
@@ -308,6 +312,7 @@ class Runner {
   script::Script script_;
   bool trace_;
   std::map<std::string, std::string> vars_;
+  std::set<std::string> lists_read_;
   std::int32_t leave_status_ = 0;
   bool exiting_ = false;
   int exit_status_ = 0;
