@@ -115,18 +115,25 @@ struct Dispatch final : FrameHandler {
 
 }  // namespace
 
-void Link::receive() {
-  const std::uint32_t space = contiguous_free(session_.ring);
-  const long waiting = ports_.channel.waiting();
-  if (waiting <= 0 || static_cast<unsigned long>(waiting) < session_.ring.needed || space == 0)
-    return;
-  const auto count = static_cast<std::uint32_t>(std::min<unsigned long>(space, waiting));
-  const long got = ports_.channel.receive(context_.ring + session_.ring.write, count);
-  if (got < 0) {
-    session_.flags &= ~kConnected;
-    return;
+bool Link::receive() {
+  long waiting = ports_.channel.waiting();
+  if (waiting <= 0 || static_cast<unsigned long>(waiting) < session_.ring.needed) return false;
+  // Up to the ring's end, then on from its start.
+  for (int part = 0; part < 2 && waiting > 0; ++part) {
+    const std::uint32_t space = contiguous_free(session_.ring);
+    if (space == 0) break;
+    const auto count = static_cast<std::uint32_t>(std::min<unsigned long>(space, waiting));
+    const long got = ports_.channel.receive(context_.ring + session_.ring.write, count);
+    if (got < 0) {
+      session_.flags &= ~kConnected;
+      return false;
+    }
+    const auto taken = static_cast<std::uint32_t>(std::min<long>(got, count));
+    commit_received(session_.ring, taken);
+    if (taken < count) return false;
+    waiting -= static_cast<long>(taken);
   }
-  commit_received(session_.ring, static_cast<std::uint32_t>(std::min<long>(got, count)));
+  return waiting > 0;
 }
 
 void Link::parse() {
@@ -258,7 +265,12 @@ void Link::build_heartbeat() {
 int Link::poll() {
   ports_.environment.sleep(10);
   session_.now = ports_.environment.now();
-  receive();
+  // A ring that filled up is parsed and read again once: a poll takes up
+  // to twice the ring from a fast peer.
+  if (receive()) {
+    parse();
+    receive();
+  }
   parse();
   if (session_.heartbeat_counter == 0) {
     session_.flags &= ~kHold;

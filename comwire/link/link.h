@@ -67,7 +67,8 @@ class Link {
   const SlotRecord& record(int k) const { return context_.records[k]; }
 
   // Scheduler.
-  void receive();
+  // True when bytes are still waiting that the ring had no room for.
+  bool receive();
   void parse();
   void queue(int k);
   void continue_sending();
