@@ -17,7 +17,7 @@
 #include "comwire/crypto/montgomery.h"
 #include "comwire/crypto/sha256.h"
 #include "comwire/login/handshake.h"
-#include "comwire/login/socket_channel.h"
+#include "comwire/net/socket_channel.h"
 #include "comwire/net/sockets.h"
 #include "tests/transfer_peer/peer.h"
 

@@ -6,7 +6,7 @@
 #include "addon/abi.h"
 #include "addon/services.h"
 #include "comwire/link/link.h"
-#include "comwire/link/socket_link.h"
+#include "comwire/net/socket_channel.h"
 
 namespace comwire {
 
@@ -57,7 +57,7 @@ class BoundLink {
   link::Link* operator->() { return &link_; }
 
  private:
-  link::SocketLink channel_;
+  SocketChannel channel_;
   HostEnvironment environment_;
   HostFiles files_;
   link::Link link_;

@@ -10,7 +10,7 @@
 #include "comwire/handlers/handlers.h"
 #include "comwire/handlers/state.h"
 #include "comwire/handlers/transfer_ports.h"
-#include "comwire/login/socket_channel.h"
+#include "comwire/net/socket_channel.h"
 #include "comwire/net/sockets.h"
 
 namespace comwire {
@@ -152,7 +152,7 @@ std::int32_t TcpConnect(CallRecord* record) {
     // A peer that stops reading must not hold the host for longer than a
     // silent one would: this bounds the login's sends, and the link's own
     // sends wait only as long as the peer's silence allows (BoundLink).
-    link::SocketLink::limit_sends(socket, link::kReceiveTimeoutMs);
+    SocketChannel::limit_sends(socket, link::kReceiveTimeoutMs);
     context->session.socket = socket;
     context->session.session_start = services.call<slot::CurrentTime>();
     state().transfer = context;

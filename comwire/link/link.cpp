@@ -123,7 +123,7 @@ bool Link::receive() {
     const std::uint32_t space = contiguous_free(session_.ring);
     if (space == 0) break;
     const auto count = static_cast<std::uint32_t>(std::min<unsigned long>(space, waiting));
-    const long got = ports_.channel.receive(context_.ring + session_.ring.write, count);
+    const long got = ports_.channel.receive({context_.ring + session_.ring.write, count}, 0);
     if (got < 0) {
       session_.flags &= ~kConnected;
       return false;
@@ -206,7 +206,7 @@ void Link::queue(int k) {
 void Link::continue_sending() {
   if (session_.bytes_to_send == 0) return;
   SlotRecord& slot = record(static_cast<int>(session_.sending_slot));
-  const long sent = ports_.channel.send(slot.frame + session_.bytes_sent, session_.bytes_to_send);
+  const long sent = ports_.channel.send({slot.frame + session_.bytes_sent, session_.bytes_to_send});
   if (sent <= 0) return;  // tried again on the next call
   const auto taken = static_cast<std::uint32_t>(std::min<long>(sent, session_.bytes_to_send));
   session_.bytes_sent += taken;

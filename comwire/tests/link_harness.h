@@ -75,7 +75,7 @@ struct Pipe {
   }
 };
 
-struct Channel final : LinkChannel {
+struct Channel final : comwire::Channel {
   Pipe* out = nullptr;
   Pipe* in = nullptr;
   Environment* env = nullptr;
@@ -84,7 +84,9 @@ struct Channel final : LinkChannel {
   long at_most = 0;               // a slow reader: no send takes more (0: no limit)
   Bytes sent;                     // everything taken, as sent
 
-  long send(const std::uint8_t* data, std::uint32_t count) override {
+  long send(std::span<const std::uint8_t> bytes) override {
+    const std::uint8_t* data = bytes.data();
+    const auto count = static_cast<std::uint32_t>(bytes.size());
     long take = count;
     if (!scripted.empty()) {
       take = std::min<long>(scripted.front(), count);
@@ -103,10 +105,10 @@ struct Channel final : LinkChannel {
     in->release(env->clock);
     return static_cast<long>(in->bytes.size());
   }
-  long receive(std::uint8_t* to, std::uint32_t count) override {
-    const std::uint32_t n =
-        std::min<std::uint32_t>(count, static_cast<std::uint32_t>(in->bytes.size()));
-    std::copy_n(in->bytes.begin(), n, to);
+  long receive(std::span<std::uint8_t> to, int) override {
+    const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(to.size()),
+                                                    static_cast<std::uint32_t>(in->bytes.size()));
+    std::copy_n(in->bytes.begin(), n, to.data());
     in->bytes.erase(in->bytes.begin(), in->bytes.begin() + n);
     return n;
   }
@@ -174,7 +176,7 @@ struct Core {
   std::unique_ptr<Context> context = std::make_unique<Context>();  // zeroed
   std::vector<Bytes> buffers = std::vector<Bytes>(20, Bytes(kChunkBytes, 0xCD));
   std::uint32_t schedule[44] = {0x01020304, 0xA5A5A5A5, 0x0F0F0F0F, 0x77777777};
-  LinkChannel* connection = &channel;  // a real socket instead, where a test wants one
+  comwire::Channel* connection = &channel;  // a real socket instead, where a test wants one
   std::string identity = "ABCDEF";
 
   explicit Core(Environment& e) : env(e) {

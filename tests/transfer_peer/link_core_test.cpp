@@ -13,9 +13,8 @@
 #include <thread>
 
 #include "blockio32/aes128.h"
-#include "comwire/link/socket_link.h"
 #include "comwire/login/handshake.h"
-#include "comwire/login/socket_channel.h"
+#include "comwire/net/socket_channel.h"
 #include "comwire/net/sockets.h"
 #include "comwire/tests/link_harness.h"
 #include "tests/support/scratch_dir.h"
@@ -105,7 +104,7 @@ Outcome session(const std::vector<linktest::File>& client_files,
   blockio::Aes128::expand_key(login.key, schedule);
 
   RealClock clock;
-  link::SocketLink channel(socket);
+  comwire::SocketChannel channel(socket);
   out.client_files.files = client_files;
   auto context = std::make_unique<link::Context>();
   link::prepare_context(*context, clock.now());

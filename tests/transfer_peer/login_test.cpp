@@ -14,7 +14,7 @@
 #include "comwire/handlers/handlers.h"
 #include "comwire/handlers/state.h"
 #include "comwire/login/handshake.h"
-#include "comwire/login/socket_channel.h"
+#include "comwire/net/socket_channel.h"
 #include "comwire/net/sockets.h"
 #include "tests/transfer_peer/peer.h"
 

@@ -1,17 +1,16 @@
-// The link's connection over a connected TCP socket: receives take only
-// what is already waiting, and sends give up after a time limit so that a
-// peer that stops reading cannot hold the host's thread.
+// The channel over a connected TCP socket. Sends give up after a time limit,
+// so that a peer that stops reading cannot hold the host's thread.
 #pragma once
 
 #include <cstdint>
 
-#include "comwire/link/ports.h"
+#include "comwire/net/channel.h"
 
-namespace comwire::link {
+namespace comwire {
 
-class SocketLink final : public LinkChannel {
+class SocketChannel final : public Channel {
  public:
-  explicit SocketLink(int socket) : socket_(socket) {}
+  explicit SocketChannel(int socket) : socket_(socket) {}
   // A send that takes longer than `ms` returns what it sent, or -1 when nothing.
   static void limit_sends(int socket, std::uint32_t ms);
   // From now on a send waits at most `ms` for room and then takes what fits
@@ -19,13 +18,13 @@ class SocketLink final : public LinkChannel {
   // reading keeps each call short once the peer counts as silent anyway.
   void wait_at_most(std::uint32_t ms) { wait_limit_ms_ = static_cast<int>(ms); }
 
-  long send(const std::uint8_t* bytes, std::uint32_t count) override;
+  long send(std::span<const std::uint8_t> bytes) override;
   long waiting() override;
-  long receive(std::uint8_t* out, std::uint32_t count) override;
+  long receive(std::span<std::uint8_t> out, int limit_ms) override;
 
  private:
   int socket_;
   int wait_limit_ms_ = -1;  // -1: a plain send, bounded by limit_sends only
 };
 
-}  // namespace comwire::link
+}  // namespace comwire
