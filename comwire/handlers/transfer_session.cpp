@@ -153,6 +153,7 @@ std::int32_t TcpConnect(CallRecord* record) {
     // silent one would: this bounds the login's sends, and the link's own
     // sends wait only as long as the peer's silence allows (BoundLink).
     SocketChannel::limit_sends(socket, link::kReceiveTimeoutMs);
+    SocketChannel::send_at_once(socket);
     context->session.socket = socket;
     context->session.session_start = services.call<slot::CurrentTime>();
     state().transfer = context;

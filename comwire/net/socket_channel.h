@@ -13,6 +13,10 @@ class SocketChannel final : public Channel {
   explicit SocketChannel(int socket) : socket_(socket) {}
   // A send that takes longer than `ms` returns what it sent, or -1 when nothing.
   static void limit_sends(int socket, std::uint32_t ms);
+  // Sends leave at once instead of waiting for the peer to acknowledge what
+  // went before: a frame is written whole, and an answer or a chunk header
+  // that waited would hold its slot back a round.
+  static void send_at_once(int socket);
   // From now on a send waits at most `ms` for room and then takes what fits
   // without waiting (-1 when nothing does): a link whose peer has stopped
   // reading keeps each call short once the peer counts as silent anyway.

@@ -1,6 +1,8 @@
 #include "tests/transfer_peer/link_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -75,6 +77,8 @@ class Session {
 
 LinkReport Session::run() {
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  const int on = 1;  // answers leave at once, not after the client's acknowledgement
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   std::uint64_t last_heard = now_ms();
   bool sending = false;
   for (;;) {
