@@ -13,12 +13,12 @@
 #include <random>
 #include <vector>
 
-#include "comwire/big_number.h"
-#include "comwire/handshake.h"
-#include "comwire/montgomery.h"
-#include "comwire/sha256.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
+#include "comwire/crypto/big_number.h"
+#include "comwire/crypto/montgomery.h"
+#include "comwire/crypto/sha256.h"
+#include "comwire/login/handshake.h"
+#include "comwire/net/socket_channel.h"
+#include "comwire/net/sockets.h"
 #include "tests/transfer_peer/peer.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "blockio32/aes128.h"
 #include "codec/crc32.h"
 #include "comwire/link/link.h"
-#include "comwire/link/socket_link.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
+#include "comwire/login/handshake.h"
+#include "comwire/net/socket_channel.h"
+#include "comwire/net/sockets.h"
 #include "comwire/tests/aes_environment.h"
 #include "platform/file_io.h"
 
@@ -107,6 +107,7 @@ class MemoryFiles final : public FileSource {
     position_ += count;
     return count;
   }
+  std::uint32_t modified(FileHandle) override { return 0; }
   void close(FileHandle) override {}
   void remove(ListEntry e) override { files_[e - 1].removed = true; }
   bool all_removed() const {
@@ -126,19 +127,21 @@ struct Pipe {
   std::size_t head = 0;
 };
 
-class MemoryChannel final : public LinkChannel {
+class MemoryChannel final : public comwire::Channel {
  public:
   MemoryChannel(Pipe& out, Pipe& in) : out_(out), in_(in) {}
-  long send(const std::uint8_t* b, std::uint32_t n) override {
-    out_.bytes.insert(out_.bytes.end(), b, b + n);
-    return n;
+  long send(std::span<const std::uint8_t> b) override {
+    out_.bytes.insert(out_.bytes.end(), b.begin(), b.end());
+    return static_cast<long>(b.size());
   }
   long waiting() override { return static_cast<long>(in_.bytes.size() - in_.head); }
-  long receive(std::uint8_t* out, std::uint32_t n) override {
+  long receive(std::span<std::uint8_t> to, int) override {
+    std::uint8_t* out = to.data();
+    const std::size_t n = to.size();
     std::memcpy(out, in_.bytes.data() + in_.head, n);
     in_.head += n;
     if (in_.head == in_.bytes.size()) in_.bytes.clear(), in_.head = 0;
-    return n;
+    return static_cast<long>(n);
   }
 
  private:
@@ -148,7 +151,7 @@ class MemoryChannel final : public LinkChannel {
 
 // A core with its context and chunk buffers.
 struct Side {
-  Side(LinkChannel& channel, LinkEnvironment& environment, std::vector<File>& files,
+  Side(comwire::Channel& channel, LinkEnvironment& environment, std::vector<File>& files,
        const std::uint32_t* schedule)
       : files_(files), ports{channel, environment, files_, &crc_register} {
     prepare_context(*context, environment.now());
@@ -157,7 +160,7 @@ struct Side {
     const std::string value = "BENCH1SRP-OPS ";
     (void)link().begin_session({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()},
                                chunks, schedule);
-    context->f.remote_status = 10;  // as after the server's go-ahead
+    context->session.remote_status = 10;  // as after the server's go-ahead
   }
   Link link() { return Link(*context, ports); }
   // One round of the script: poll, step every slot, accept complete chunks.
@@ -220,12 +223,12 @@ double core_against_peer(const std::string& address, const std::string& identity
   blockio::Aes128::expand_key(login.key, schedule);
 
   comwire_test::AesEnvironment environment(comwire_test::AesEnvironment::Clock::kWall);
-  SocketLink channel(socket);
+  comwire::SocketChannel channel(socket);
   Side client(channel, environment, files, schedule.data());
-  client.context->f.remote_status = 0;  // this time a real server answers the login
+  client.context->session.remote_status = 0;  // this time a real server answers the login
   std::string value = identity + "SRP-OPS ";
-  std::memcpy(client.context->f.control->frame + kHeaderBytes, value.data(), value.size());
-  finish_frame(client.context->f.control->frame, &crc_register);
+  std::memcpy(client.context->session.control->frame + kHeaderBytes, value.data(), value.size());
+  finish_frame(client.context->session.control->frame, &crc_register);
   const auto start = Clock::now();
   while (!client.files_.all_removed()) client.round();
   const double t = seconds_since(start);

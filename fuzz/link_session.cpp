@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   core.files.files = {{"a/one", Bytes(40000, 1)}, {"two", Bytes(700, 2)}};
   core.begin(data[0] & 1);
   Context& c = *core.context;
-  c.f.ring.read = c.f.ring.write = kRingBytes - 1 - data[0];
+  c.session.ring.read = c.session.ring.write = kRingBytes - 1 - data[0];
   std::size_t at = 1;
   while (at < size) {
     const std::size_t slice = 1 + data[at++] % 128;
@@ -31,10 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         core.link().accept(k);
       }
     }
-    fuzzsupport::require(c.f.ring.read < kRingBytes && c.f.ring.write < kRingBytes);
-    fuzzsupport::require(c.f.ring.needed <= kMaxFrame);
-    fuzzsupport::require(c.f.bytes_to_send <= kMaxFrame && c.f.sending_slot <= kControlSlot);
-    fuzzsupport::require(c.f.files_in_progress <= 2);
+    fuzzsupport::require(c.session.ring.read < kRingBytes && c.session.ring.write < kRingBytes);
+    fuzzsupport::require(c.session.ring.needed <= kMaxFrame);
+    fuzzsupport::require(c.session.bytes_to_send <= kMaxFrame &&
+                         c.session.sending_slot <= kControlSlot);
+    fuzzsupport::require(c.session.files_in_progress <= 2);
     for (int k = 0; k < 10; ++k) fuzzsupport::require(core.slot(k).state <= kWaiting);
   }
   return 0;

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 namespace {
 
-struct Replies final : comwire::ByteChannel {
+struct Replies final : comwire::Channel {
   const std::uint8_t* data;
   std::size_t left;
   int sent = 0;
@@ -16,13 +16,14 @@ struct Replies final : comwire::ByteChannel {
     ++sent;
     return static_cast<long>(bytes.size());
   }
-  std::size_t receive(std::span<std::uint8_t> out, int) override {
+  long waiting() override { return static_cast<long>(left); }
+  long receive(std::span<std::uint8_t> out, int) override {
     const std::size_t n = std::min(out.size(), left);
     if (n == 0) return 0;  // an empty input may come as a null pointer
     std::memcpy(out.data(), data, n);
     data += n;
     left -= n;
-    return n;
+    return static_cast<long>(n);
   }
 };
 

@@ -144,7 +144,8 @@ bool list_from_dir(const std::string& dir, std::vector<std::string>& entries) {
 
 }  // namespace
 
-bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error) {
+bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error,
+                         const std::set<std::string>* known) {
   inputs.text = line.text;
   if (line.text_capacity) inputs.text_capacity = *line.text_capacity;
   inputs.no_text = line.no_text;
@@ -152,18 +153,24 @@ bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& 
   inputs.second = line.second;
   inputs.window = line.window;
   inputs.no_stream_block = line.no_stream_block;
+  const auto is_known = [known](const std::string& name) {
+    return known != nullptr && known->count(name) != 0;
+  };
   if (line.list_file) {
     inputs.list = "list:" + *line.list_file;
+    if (is_known(*inputs.list)) return true;
     if (auto e = list_from_file(*line.list_file, inputs.list_entries)) return error = *e, false;
   } else if (line.list_dir) {
     inputs.list = "dir:" + *line.list_dir;
+    if (is_known(*inputs.list)) return true;
     if (!list_from_dir(*line.list_dir, inputs.list_entries))
       return error = "cannot read the folder " + *line.list_dir, false;
   }
   return true;
 }
 
-bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error) {
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error,
+                  const std::set<std::string>* known) {
   if (line.value) inputs.value = Bytes(line.value->begin(), line.value->end());
   if (line.value_file) {
     Bytes bytes;
@@ -183,7 +190,7 @@ bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error) 
   }
   inputs.buffer_capacity = line.buffer_capacity.value_or(0);
   if (line.further) inputs.further = *line.further;
-  return prepare_call_extras(line, inputs, error);
+  return prepare_call_extras(line, inputs, error, known);
 }
 
 std::string json_extras(const CallOutcome& outcome) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/host.h"
@@ -30,10 +31,13 @@ std::string json_string(const std::string& text);
 std::string json_array(const std::vector<std::int32_t>& values);
 
 // The options of the communication add-ons (text, lists, handles, window,
-// stream block); false with a message when a list cannot be read.
-bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error);
+// stream block); false with a message when a list cannot be read. Lists
+// named in `known` are not read again: the host keeps a name's first contents.
+bool prepare_call_extras(const CallLine& line, CallInputs& inputs, std::string& error,
+                         const std::set<std::string>* known = nullptr);
 // Every option, the input files read whole.
-bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error);
+bool prepare_call(const CallLine& line, CallInputs& inputs, std::string& error,
+                  const std::set<std::string>* known = nullptr);
 
 // The keys after "leaked", each only when the call has something for it.
 std::string json_extras(const CallOutcome& outcome);

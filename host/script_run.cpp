@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -346,7 +347,10 @@ class Runner {
       if (auto error = parse_call_option(args, i, line)) return fail(st, *error);
     CallInputs inputs;
     std::string error;
-    if (!prepare_call(line, inputs, error)) return fail(st, error);
+    // A list read once stays the host's under its name: calls that name it
+    // again (a transfer script's every send-slot call) do not read it again.
+    if (!prepare_call(line, inputs, error, &lists_read_)) return fail(st, error);
+    if (inputs.list) lists_read_.insert(*inputs.list);
     // Once the script has made a window, calls get the last one made or the
     // one named; --window N keeps a record of the call's own.
     if (line.host_window) {
@@ -393,6 +397,7 @@ class Runner {
     vars_["errors"] = errors;
     set_variable("text", outcome.text.value_or(""));
     if (!outcome.handles.empty()) vars_["handle"] = std::to_string(outcome.handles.back());
+    set_variable("value", std::string(outcome.value.begin(), outcome.value.end()));
     vars_["value_length"] = std::to_string(outcome.value.size());
     set_variable("events", events_json(outcome.events));
     set_variable("buffer", std::string(outcome.buffer_bytes.begin(), outcome.buffer_bytes.end()));
@@ -403,6 +408,7 @@ class Runner {
   script::Script script_;
   bool trace_;
   std::map<std::string, std::string> vars_;
+  std::set<std::string> lists_read_;
   std::int32_t leave_status_ = 0;
   bool exiting_ = false;
   int exit_status_ = 0;

@@ -71,7 +71,7 @@ const char* const kTarnhostUsage =
     "  type TEXT                        keys to the focus window\n"
     "  close NAME                       SC_CLOSE to NAME's top-level window (it stays open)\n"
     "  fault create CLASS [N]           the next N creations of CLASS fail\n"
-    "After each call: $status $numeric $errors $text $handle $value_length $buffer\n"
+    "After each call: $status $numeric $errors $text $handle $value $value_length $buffer\n"
     "$events (also after click, hover, type and close: what the host windows received);\n"
     "predefined: $libdir and every --set. --trace prints every call's JSON line with\n"
     "its depth.\n"

@@ -53,7 +53,7 @@ if abc != abd {
 FifteenCharName --int 1
 print "status=$status numeric=$numeric errors=$errors value_length=$value_length"
 EchoValue --value "12345"
-print "value_length=$value_length"
+print "value_length=$value_length value=$value"
 )",
                      {"--set", "x=unused"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -62,7 +62,7 @@ print "value_length=$value_length"
             "hello world\x01.. wor| hello_world_.. end\n"
             "_ _ a\tb q\"\\ $x\n"
             "integers compare as integers\nbytes compare as bytes\n"
-            "status=0 numeric=1 errors= value_length=0\nvalue_length=5\n");
+            "status=0 numeric=1 errors= value_length=0\nvalue_length=5 value=12345\n");
   EXPECT_EQ(r.err, "");
 }
 

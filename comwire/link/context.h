@@ -1,7 +1,7 @@
 // The transfer context: everything one link session keeps, in one zeroed
 // record the host allocates. Ten send slots, ten receive slots and the
 // control frame follow each other, so slot k's record is send[k] for every
-// k from 0 to 20. On a 32-bit build the records keep the sizes and offsets
+// k from 0 to kControlSlot. On a 32-bit build the records keep the sizes and offsets
 // the rest of the system knows; pointer fields widen on 64-bit.
 #pragma once
 
@@ -17,35 +17,69 @@ namespace comwire::link {
 using ListEntry = std::uintptr_t;
 
 inline constexpr int kSlotsPerSide = 10;
-inline constexpr int kControlSlot = 20;
-inline constexpr int kRecordCount = 21;
+// Send slots 0-9 and receive slots 10-19 each own a chunk buffer.
+inline constexpr int kChunkBuffers = 2 * kSlotsPerSide;
+inline constexpr int kControlSlot = kChunkBuffers;
+inline constexpr int kRecordCount = kChunkBuffers + 1;
 
 inline constexpr std::uint32_t kChunkBytes = 32768;
 inline constexpr std::uint32_t kBlocksPerChunk = 128;
 inline constexpr std::uint32_t kMapBytes = 16;
 inline constexpr std::uint32_t kLargeFileUnit = 4194304;
-// Sizes the chunk header word can carry: 255 large-file units and below.
+// Sizes the chunk word can carry: 255 large-file units and below.
 inline constexpr std::uint32_t kLargestFile = (1u << 30) - 1;
 
-// Chunk header word bits.
-inline constexpr std::uint32_t kLastChunkBit = 1u << 14;
-inline constexpr std::uint32_t kLargeFileBit = 1u << 15;
+// The 32-bit word a chunk header carries (FORMAT.md): the file's size, and
+// either the chunk number's low byte (small files) or the size in large-file
+// units with a last-chunk flag (large files).
+struct ChunkWord {
+  static constexpr std::uint32_t kLastChunkBit = 1u << 14;
+  static constexpr std::uint32_t kLargeFileBit = 1u << 15;
+
+  std::uint32_t size = 0;
+  std::uint32_t chunk_number = 0;  // what the word keeps of it: its low byte, small files only
+  bool last = false;               // carried by large files only
+
+  // The word for chunk `chunk_number` of a file of `size` bytes (at most kLargestFile).
+  static std::uint32_t encode(std::uint32_t size, std::uint32_t chunk_number);
+  // What a received word says; `last` only as the word itself says it.
+  static ChunkWord decode(std::uint32_t word);
+  static bool large(std::uint32_t word) { return (word & kLargeFileBit) != 0; }
+};
 
 enum SlotState : std::uint32_t { kIdle = 0, kChunkDue = 1, kBlocksMoving = 2, kWaiting = 3 };
+
+// What a slot did last, as the second character of its status text.
+enum class SlotStatus : char {
+  kNone = 0,
+  kOpened = 'I',  // a chunk began: its header announced or first seen
+  kBlocks = 'B',  // blocks moving
+  kRepair = 'R',  // blocks moving again after a map of missing ones
+  kHeader = 'F',  // all blocks out and the header repeated / a header arrived
+  // Send side, reported once: the file stays where it is, unsent or partly
+  // sent, for the next session.
+  kChanged = 'C',  // it changed while it was being sent
+  kSkipped = 'S',  // it cannot be opened, or is too large for the chunk word
+};
+// The record's second status: a map of missing blocks was exchanged.
+inline constexpr char kMapExchanged = 'M';
 
 struct SlotRecord {
   std::uint8_t frame[kMaxFrame];  // the frame this slot sends next
   std::uint32_t block_position;   // chunk * 128 + the last block handled
   std::uint8_t* chunk;            // 32768 bytes while a session runs
   std::uint8_t map[kMapBytes];    // 1 = block still to send / still missing
-  std::uint8_t reserved0;
+  // Send side: 1 once a file was left half sent; the slot takes no other
+  // in this session, as its receiver still holds the first part.
+  std::uint8_t retired;
   std::uint8_t sequence;  // high nibble the sequence number, low nibble the slot index
-  std::uint8_t reserved1[6];
-  ListEntry entry;  // the file being sent (send side)
+  std::uint8_t reserved1[2];
+  std::uint32_t file_time;  // send side: the file's modification time when chunk 0 was read
+  ListEntry entry;          // the file being sent (send side)
   std::uint32_t size;
   std::uint32_t chunk_number;
-  char status;         // 'I', 'B', 'R', 'F' or 0
-  char second_status;  // 'M' after a missing-blocks map
+  SlotStatus status;
+  char second_status;  // kMapExchanged after a missing-blocks map, else 0
   std::uint8_t reserved2[2];
   std::uint32_t state;  // SlotState
   std::uint32_t header_word;
@@ -91,12 +125,17 @@ struct ContextFields {
   // Milliseconds from the host clock; compared by difference, so they wrap.
   std::uint32_t last_valid_frame, session_start, now, heartbeat_deadline;
   std::uint32_t remote_status;  // 0 until the peer's first status
+  // An answer or heartbeat that fell due while its slot's frame was still
+  // going out: it replaces that frame once the last byte has gone.
+  std::uint32_t deferred_slot;  // the slot + 1; 0 = none
+  std::uint8_t deferred_frame[kHeaderBytes + kMapBytes + kCheckBytes];
 };
 
+static_assert(sizeof(void*) != 4 || sizeof(ContextFields) <= 184);
 inline constexpr std::size_t kHeaderArea = sizeof(void*) == 4 ? 184 : sizeof(ContextFields) + 8;
 
 struct Context {
-  ContextFields f;
+  ContextFields session;
   std::uint8_t reserved[kHeaderArea - sizeof(ContextFields)];
   std::uint8_t ring[kRingBytes + kMirrorBytes];
   SlotRecord records[kRecordCount];  // send 0-9, receive 10-19, control 20
@@ -108,6 +147,7 @@ static_assert(offsetof(SlotRecord, block_position) == 264);
 static_assert(offsetof(SlotRecord, chunk) == 268);
 static_assert(offsetof(SlotRecord, map) == 272);
 static_assert(offsetof(SlotRecord, sequence) == 289);
+static_assert(offsetof(SlotRecord, file_time) == 292);
 static_assert(offsetof(SlotRecord, entry) == 296);
 static_assert(offsetof(SlotRecord, size) == 300);
 static_assert(offsetof(SlotRecord, chunk_number) == 304);

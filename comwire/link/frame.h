@@ -33,7 +33,7 @@ inline constexpr std::size_t kMaxFrame = kHeaderBytes + kBlockBytes + kCheckByte
 inline constexpr std::uint8_t kDataBit = 0x80;
 
 // Control frame types (bits 4-6 of byte 2).
-enum class FrameType : std::uint8_t { Map = 0, Header = 1, Accepted = 2, Control = 3 };
+enum class FrameType : std::uint8_t { kMap = 0, kHeader = 1, kAccepted = 2, kControl = 3 };
 
 // Sub-codes of control frames (slot nibble of byte 3).
 inline constexpr std::uint8_t kLoginCode = 0;         // client

@@ -8,7 +8,7 @@
 namespace comwire::link {
 
 void prepare_context(Context& context, std::uint32_t now) {
-  ContextFields& f = context.f;
+  ContextFields& f = context.session;
   f.block_shift = 8;
   f.block_size = kBlockBytes;
   f.block_mask = kBlockBytes - 1;
@@ -22,55 +22,79 @@ void prepare_context(Context& context, std::uint32_t now) {
   f.now = now;
 }
 
+std::uint32_t ChunkWord::encode(std::uint32_t size, std::uint32_t chunk_number) {
+  const std::uint32_t units = size / kLargeFileUnit;
+  std::uint32_t word = (size / kBlockBytes) % 16384 | (size % kBlockBytes) << 24;
+  if (units == 0) return word | (chunk_number % 256) << 16;
+  word |= kLargeFileBit | units << 16;
+  if ((std::uint64_t{chunk_number} + 1) * kChunkBytes >= size) word |= kLastChunkBit;
+  return word;
+}
+
+ChunkWord ChunkWord::decode(std::uint32_t word) {
+  ChunkWord chunk;
+  chunk.size = (word & 0x3FFF) * kBlockBytes + (word >> 24);
+  if (large(word)) {
+    chunk.size += ((word >> 16) & 0xFF) * kLargeFileUnit;
+    chunk.last = (word & kLastChunkBit) != 0;
+  } else {
+    chunk.chunk_number = (word >> 16) & 0xFF;
+  }
+  return chunk;
+}
+
 void fill_map(std::uint8_t* map, std::uint32_t blocks) {
   std::memset(map, 0, kMapBytes);
   std::memset(map, 0xFF, blocks / 8);
   if (blocks % 8 != 0) map[blocks / 8] = static_cast<std::uint8_t>(0xFF00u >> (blocks % 8));
 }
 
-bool Link::begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
+bool Link::begin_session(std::span<const std::uint8_t> value,
+                         std::uint8_t* const (&buffers)[kChunkBuffers],
                          const std::uint32_t* key_schedule) {
   if (value.size() < kMinLoginValue || value.size() > kMaxLoginValue) return false;
-  std::memset(c_.records, 0, sizeof c_.records);
-  f_.send_area = &c_.records[0];
-  f_.receive_area = &c_.records[kSlotsPerSide];
-  f_.control = &c_.records[kControlSlot];
+  std::memset(context_.records, 0, sizeof context_.records);
+  session_.send_area = &context_.records[0];
+  session_.receive_area = &context_.records[kSlotsPerSide];
+  session_.control = &context_.records[kControlSlot];
   for (int i = kSlotsPerSide - 1; i >= 0; --i) {
-    SlotRecord& sender = c_.records[i];
-    SlotRecord& receiver = c_.records[kSlotsPerSide + i];
+    SlotRecord& sender = context_.records[i];
+    SlotRecord& receiver = context_.records[kSlotsPerSide + i];
     sender.sequence = static_cast<std::uint8_t>(0x10 | i);
     receiver.sequence = static_cast<std::uint8_t>(i);
     sender.chunk = buffers[i];
     receiver.chunk = buffers[kSlotsPerSide + i];
   }
-  SlotRecord& login = *f_.control;
-  login.frame[2] = control_byte(FrameType::Control, 0);
+  SlotRecord& login = *session_.control;
+  login.frame[2] = control_byte(FrameType::kControl, 0);
   login.frame[3] = static_cast<std::uint8_t>(((value.size() + 15) / 16) << 4 | kLoginCode);
   std::memcpy(login.frame + kHeaderBytes, value.data(), value.size());
-  finish_frame(login.frame, p_.crc);
+  finish_frame(login.frame, ports_.crc);
 
-  f_.now = p_.environment.now();
-  f_.last_valid_frame = f_.now;  // silence is measured from the login on
-  f_.remote_status = 0;
-  f_.heartbeat_counter = 0;
-  f_.ring = {};
-  f_.bytes_sent = f_.bytes_to_send = f_.sending_slot = 0;
-  f_.flags = kConnected | kInSession;
-  f_.files_in_progress = 0;
-  f_.list_cursor = 0;
-  f_.round_robin = 0;
-  f_.key_schedule = key_schedule;
+  session_.now = ports_.environment.now();
+  session_.last_valid_frame = session_.now;  // silence is measured from the login on
+  session_.remote_status = 0;
+  session_.heartbeat_counter = 0;
+  session_.ring = {};
+  session_.bytes_sent = session_.bytes_to_send = session_.sending_slot = 0;
+  session_.deferred_slot = 0;
+  session_.flags = kConnected | kInSession;
+  session_.files_in_progress = 0;
+  session_.list_cursor = 0;
+  session_.round_robin = 0;
+  session_.key_schedule = key_schedule;
   return true;
 }
 
-void Link::end_session(std::uint8_t* (&buffers)[20]) {
-  for (int k = 0; k < 2 * kSlotsPerSide; ++k) {
-    buffers[k] = c_.records[k].chunk;
-    c_.records[k].chunk = nullptr;
+void Link::end_session(std::uint8_t* (&buffers)[kChunkBuffers]) {
+  for (int k = 0; k < kChunkBuffers; ++k) {
+    buffers[k] = context_.records[k].chunk;
+    context_.records[k].chunk = nullptr;
   }
-  f_.key_schedule = nullptr;
-  f_.bytes_to_send = 0;
-  f_.flags &= ~kInSession;
+  session_.key_schedule = nullptr;
+  session_.bytes_to_send = 0;
+  session_.deferred_slot = 0;
+  session_.flags &= ~kInSession;
 }
 
 namespace {
@@ -91,22 +115,30 @@ struct Dispatch final : FrameHandler {
 
 }  // namespace
 
-void Link::receive() {
-  const std::uint32_t space = contiguous_free(f_.ring);
-  const long waiting = p_.channel.waiting();
-  if (waiting <= 0 || static_cast<unsigned long>(waiting) < f_.ring.needed || space == 0) return;
-  const auto count = static_cast<std::uint32_t>(std::min<unsigned long>(space, waiting));
-  const long got = p_.channel.receive(c_.ring + f_.ring.write, count);
-  if (got < 0) {
-    f_.flags &= ~kConnected;
-    return;
+bool Link::receive() {
+  long waiting = ports_.channel.waiting();
+  if (waiting <= 0 || static_cast<unsigned long>(waiting) < session_.ring.needed) return false;
+  // Up to the ring's end, then on from its start.
+  for (int part = 0; part < 2 && waiting > 0; ++part) {
+    const std::uint32_t space = contiguous_free(session_.ring);
+    if (space == 0) break;
+    const auto count = static_cast<std::uint32_t>(std::min<unsigned long>(space, waiting));
+    const long got = ports_.channel.receive({context_.ring + session_.ring.write, count}, 0);
+    if (got < 0) {
+      session_.flags &= ~kConnected;
+      return false;
+    }
+    const auto taken = static_cast<std::uint32_t>(std::min<long>(got, count));
+    commit_received(session_.ring, taken);
+    if (taken < count) return false;
+    waiting -= static_cast<long>(taken);
   }
-  commit_received(f_.ring, static_cast<std::uint32_t>(std::min<long>(got, count)));
+  return waiting > 0;
 }
 
 void Link::parse() {
-  Dispatch dispatch(*this, f_.flags);
-  link::parse(f_.ring, c_.ring, p_.crc, dispatch);
+  Dispatch dispatch(*this, session_.flags);
+  link::parse(session_.ring, context_.ring, ports_.crc, dispatch);
 }
 
 void Link::on_frame(const std::uint8_t* frame) {
@@ -118,26 +150,26 @@ void Link::on_frame(const std::uint8_t* frame) {
     on_data(record(kSlotsPerSide + slot), frame);
   } else {
     switch (frame_type(control)) {
-      case FrameType::Map:
-      case FrameType::Accepted:
+      case FrameType::kMap:
+      case FrameType::kAccepted:
         on_answer(record(slot), frame_type(control), sequence_of(control), payload, length);
         break;
-      case FrameType::Header:
+      case FrameType::kHeader:
         on_chunk_header(record(kSlotsPerSide + slot), sequence_of(control), payload, length);
         break;
-      case FrameType::Control:
+      case FrameType::kControl:
         on_control(slot, payload, length);
         break;
       default:
         break;  // types 4-7 name nothing
     }
   }
-  f_.last_valid_frame = f_.now;
+  session_.last_valid_frame = session_.now;
 }
 
 void Link::on_control(std::uint8_t code, const std::uint8_t* payload, std::size_t length) {
   if (code == kFinishedCode) {
-    if (f_.flags & kAllSent) f_.flags |= kFinished;
+    if (session_.flags & kAllSent) session_.flags |= kFinished;
     return;
   }
   if (code != kStatusCode || length < 5) return;  // a status needs its value and letter
@@ -145,19 +177,19 @@ void Link::on_control(std::uint8_t code, const std::uint8_t* payload, std::size_
                               std::uint32_t{payload[2]} << 8 | payload[3];
   switch (payload[4]) {
     case 'L':
-      f_.remote_status = value;
+      session_.remote_status = value;
       break;
     case 'P':
-      f_.remote_status = 1;
+      session_.remote_status = 1;
       break;
     case 'U':
-      f_.remote_status = 2;
+      session_.remote_status = 2;
       break;
     case 'V':
-      f_.remote_status = 3;
+      session_.remote_status = 3;
       break;
     case 'S':
-      f_.remote_status = 4;
+      session_.remote_status = 4;
       break;
     default:
       break;
@@ -166,40 +198,56 @@ void Link::on_control(std::uint8_t code, const std::uint8_t* payload, std::size_
 
 void Link::queue(int k) {
   const SlotRecord& slot = record(k);
-  f_.bytes_sent = 0;
-  f_.bytes_to_send = static_cast<std::uint32_t>(frame_length(slot.frame[2], slot.frame[3]));
-  f_.sending_slot = static_cast<std::uint32_t>(k);
+  session_.bytes_sent = 0;
+  session_.bytes_to_send = static_cast<std::uint32_t>(frame_length(slot.frame[2], slot.frame[3]));
+  session_.sending_slot = static_cast<std::uint32_t>(k);
 }
 
 void Link::continue_sending() {
-  if (f_.bytes_to_send == 0) return;
-  SlotRecord& slot = record(static_cast<int>(f_.sending_slot));
-  const long sent = p_.channel.send(slot.frame + f_.bytes_sent, f_.bytes_to_send);
+  if (session_.bytes_to_send == 0) return;
+  SlotRecord& slot = record(static_cast<int>(session_.sending_slot));
+  const long sent = ports_.channel.send({slot.frame + session_.bytes_sent, session_.bytes_to_send});
   if (sent <= 0) return;  // tried again on the next call
-  const auto taken = static_cast<std::uint32_t>(std::min<long>(sent, f_.bytes_to_send));
-  f_.bytes_sent += taken;
-  f_.bytes_to_send -= taken;
-  if (f_.bytes_to_send == 0) mark_sent(slot.frame);
+  const auto taken = static_cast<std::uint32_t>(std::min<long>(sent, session_.bytes_to_send));
+  session_.bytes_sent += taken;
+  session_.bytes_to_send -= taken;
+  if (session_.bytes_to_send != 0) return;
+  const std::uint32_t k = session_.sending_slot;
+  if (session_.deferred_slot == k + 1) {
+    // What fell due meanwhile: a finished frame, pending again.
+    std::memcpy(slot.frame, session_.deferred_frame, sizeof session_.deferred_frame);
+    session_.deferred_slot = 0;
+  } else {
+    mark_sent(slot.frame);
+  }
+}
+
+std::uint8_t* Link::frame_to_build(int k) {
+  if (session_.bytes_to_send != 0 && session_.sending_slot == static_cast<std::uint32_t>(k)) {
+    session_.deferred_slot = static_cast<std::uint32_t>(k) + 1;
+    return session_.deferred_frame;
+  }
+  return record(k).frame;
 }
 
 void Link::choose_next(bool all_slots) {
-  if (f_.bytes_to_send != 0) return;
-  if (frame_pending(f_.control->frame)) {
+  if (session_.bytes_to_send != 0) return;
+  if (frame_pending(session_.control->frame)) {
     queue(kControlSlot);
     return;
   }
   if (!all_slots) return;
-  for (int k = kSlotsPerSide; k < 2 * kSlotsPerSide; ++k) {
+  for (int k = kSlotsPerSide; k < kChunkBuffers; ++k) {
     if (frame_pending(record(k).frame)) {
       queue(k);
       return;
     }
   }
-  std::uint32_t k = f_.round_robin;
+  std::uint32_t k = session_.round_robin;
   for (int probe = 0; probe <= kSlotsPerSide; ++probe) {
     k = (k + 1) % kSlotsPerSide;
     if (frame_pending(record(static_cast<int>(k)).frame)) {
-      f_.round_robin = k;
+      session_.round_robin = k;
       queue(static_cast<int>(k));
       return;
     }
@@ -207,30 +255,35 @@ void Link::choose_next(bool all_slots) {
 }
 
 void Link::build_heartbeat() {
-  std::uint8_t* frame = f_.control->frame;
+  std::uint8_t* frame = frame_to_build(kControlSlot);
   std::memset(frame, 0, kHeaderBytes);
-  frame[2] = control_byte(FrameType::Control, 0);
-  frame[3] = (f_.flags & kAllSent) ? kHeartbeatAllSent : kHeartbeatWorking;
-  finish_frame(frame, p_.crc);
+  frame[2] = control_byte(FrameType::kControl, 0);
+  frame[3] = (session_.flags & kAllSent) ? kHeartbeatAllSent : kHeartbeatWorking;
+  finish_frame(frame, ports_.crc);
 }
 
 int Link::poll() {
-  p_.environment.sleep(10);
-  f_.now = p_.environment.now();
-  receive();
+  ports_.environment.sleep(10);
+  session_.now = ports_.environment.now();
+  // A ring that filled up is parsed and read again once: a poll takes up
+  // to twice the ring from a fast peer.
+  if (receive()) {
+    parse();
+    receive();
+  }
   parse();
-  if (f_.heartbeat_counter == 0) {
-    f_.flags &= ~kHold;
-    if (f_.remote_status == 0) {
-      mark_pending(f_.control->frame);  // the login again, about once a second
+  if (session_.heartbeat_counter == 0) {
+    session_.flags &= ~kHold;
+    if (session_.remote_status == 0) {
+      mark_pending(session_.control->frame);  // the login again, about once a second
     } else {
       build_heartbeat();
     }
   }
-  if (f_.heartbeat_counter++ == 0) {
-    f_.heartbeat_deadline = f_.now + 1000;
-  } else if (static_cast<std::int32_t>(f_.now - f_.heartbeat_deadline) > 0) {
-    f_.heartbeat_counter = 0;
+  if (session_.heartbeat_counter++ == 0) {
+    session_.heartbeat_deadline = session_.now + 1000;
+  } else if (static_cast<std::int32_t>(session_.now - session_.heartbeat_deadline) > 0) {
+    session_.heartbeat_counter = 0;
   }
   choose_next(false);
   continue_sending();
@@ -238,26 +291,34 @@ int Link::poll() {
 }
 
 int Link::session_state() const {
-  if (f_.remote_status < 10) return static_cast<int>(f_.remote_status) * 10;
-  if (f_.flags & kFinished) return kStateFinished;
-  if (f_.now - f_.last_valid_frame > f_.receive_timeout_ms) return kStateSilent;
-  if (f_.flags & kHold) return kStateHeld;
-  if (f_.flags & kAllSent) return kStateAllSent;
+  if (session_.remote_status < 10) return static_cast<int>(session_.remote_status) * 10;
+  if (session_.flags & kFinished) return kStateFinished;
+  if (session_.now - session_.last_valid_frame > session_.receive_timeout_ms) return kStateSilent;
+  if (session_.flags & kHold) return kStateHeld;
+  if (session_.flags & kAllSent) return kStateAllSent;
   return kStateWorking;
 }
 
 void Link::step_slot(int k, char* text) {
-  if (f_.ring.needed == 0) parse();
-  if (f_.flags & kFinished) return;
-  if (k < kSlotsPerSide && !frame_pending(record(k).frame)) step_sender(record(k));
-  write_status(record(k), text);
+  if (session_.ring.needed == 0) parse();
+  if (session_.flags & kFinished) return;
+  SlotRecord& slot = record(k);
+  if (k < kSlotsPerSide && !frame_pending(slot.frame)) step_sender(slot);
+  write_status(slot, text);
+  // A file left where it is is reported by the one call that left it.
+  if (slot.status == SlotStatus::kChanged || slot.status == SlotStatus::kSkipped)
+    slot.status = SlotStatus::kNone;
   continue_sending();
   choose_next(true);
   continue_sending();
 }
 
+std::span<const char, 8> Link::name_of(int k) const {
+  return std::span<const char, 8>(record(k).name);
+}
+
 void Link::elapsed(char* out) {
-  std::uint32_t seconds = (p_.environment.now() - f_.session_start) / 1000;
+  std::uint32_t seconds = (ports_.environment.now() - session_.session_start) / 1000;
   std::uint32_t minutes = seconds / 60;
   seconds %= 60;
   if (minutes > 99) {  // two digits is all the display has

@@ -29,23 +29,28 @@ inline constexpr std::size_t kStatusTextBytes = 32;
 
 class Link {
  public:
-  Link(Context& context, const LinkPorts& ports) : c_(context), f_(context.f), p_(ports) {}
+  Link(Context& context, const LinkPorts& ports)
+      : context_(context), session_(context.session), ports_(ports) {}
 
   // Starts a session: fresh records with their chunk buffers (send slots
   // 0-9, then receive slots 0-9), the login frame built from `value` (its
   // bytes 6-13 must already hold the marker), counters cleared. A value
   // outside 14-240 bytes does not fit the login frame: false, nothing changed.
-  bool begin_session(std::span<const std::uint8_t> value, std::uint8_t* const (&buffers)[20],
+  bool begin_session(std::span<const std::uint8_t> value,
+                     std::uint8_t* const (&buffers)[kChunkBuffers],
                      const std::uint32_t* key_schedule);
   // Ends it: the chunk buffers are handed back through `buffers` for
   // release and no record points at them any more.
-  void end_session(std::uint8_t* (&buffers)[20]);
+  void end_session(std::uint8_t* (&buffers)[kChunkBuffers]);
 
   // One poll: receive, parse, heartbeat, send. Returns the session state.
   int poll();
   // Steps send slot k (0-9) once, reports any slot k (0-19) into `text`
   // (kStatusTextBytes), and keeps frames moving.
   void step_slot(int k, char* text);
+  // The 8 name bytes slot k carries (NUL-padded): its file's on a send
+  // slot, the announced one on a receive slot.
+  std::span<const char, 8> name_of(int k) const;
   // The completed chunk of receive slot k (10-19).
   std::span<const std::uint8_t> chunk_of(int k) const;
   // Accepts the completed chunk of receive slot k (10-19); false when the
@@ -58,11 +63,12 @@ class Link {
   void on_frame(const std::uint8_t* frame);
 
  private:
-  SlotRecord& record(int k) { return c_.records[k]; }
-  const SlotRecord& record(int k) const { return c_.records[k]; }
+  SlotRecord& record(int k) { return context_.records[k]; }
+  const SlotRecord& record(int k) const { return context_.records[k]; }
 
   // Scheduler.
-  void receive();
+  // True when bytes are still waiting that the ring had no room for.
+  bool receive();
   void parse();
   void queue(int k);
   void continue_sending();
@@ -82,17 +88,28 @@ class Link {
   void send_block(SlotRecord& slot, int map_byte);
   void on_answer(SlotRecord& slot, FrameType type, std::uint8_t sequence,
                  const std::uint8_t* payload, std::size_t length);
+  bool same_file(const SlotRecord& slot, FileHandle file);
+  void leave_file(SlotRecord& slot, FileHandle file, SlotStatus why);
 
   // Receive slots.
   void on_chunk_header(SlotRecord& slot, std::uint8_t sequence, const std::uint8_t* payload,
                        std::size_t length);
   void on_data(SlotRecord& slot, const std::uint8_t* frame);
+  // Slot k's answer (no payload, or a map) built where frame_to_build says;
+  // drop_answer withdraws one not yet on its way.
+  void answer(int k, std::uint8_t control, std::span<const std::uint8_t> map);
+  void drop_answer(int k);
 
   void write_status(const SlotRecord& slot, char* text) const;
 
-  Context& c_;
-  ContextFields& f_;
-  const LinkPorts p_;
+  // Where slot k's next frame is built: its own buffer, or while that is
+  // still going out, the deferred frame that follows it.
+  std::uint8_t* frame_to_build(int k);
+  int index_of(const SlotRecord& slot) const { return static_cast<int>(&slot - context_.records); }
+
+  Context& context_;
+  ContextFields& session_;
+  const LinkPorts ports_;
 };
 
 // The blocks of a chunk of `bytes` as a map: the first `blocks` bits set.

@@ -7,19 +7,11 @@
 #include <string_view>
 
 #include "comwire/link/context.h"
+#include "comwire/net/channel.h"
 
 namespace comwire::link {
 
-class LinkChannel {
- public:
-  virtual ~LinkChannel() = default;
-  // Bytes taken (possibly fewer than offered), negative on an error.
-  virtual long send(const std::uint8_t* bytes, std::uint32_t count) = 0;
-  // Bytes that can be received now without blocking, negative on an error.
-  virtual long waiting() = 0;
-  // Bytes received into `out` (at most `count`), negative on an error.
-  virtual long receive(std::uint8_t* out, std::uint32_t count) = 0;
-};
+using comwire::Channel;
 
 class LinkEnvironment {
  public:
@@ -47,12 +39,14 @@ class FileSource {
   // The new position; kSeekFailed on failure. Origin 0 start, 2 end.
   virtual std::uint32_t seek(FileHandle file, std::int32_t offset, int origin) = 0;
   virtual long read(FileHandle file, std::uint8_t* out, std::uint32_t count) = 0;
+  // The file's modification time in whole seconds; 0 where none is known.
+  virtual std::uint32_t modified(FileHandle file) = 0;
   virtual void close(FileHandle file) = 0;
   virtual void remove(ListEntry entry) = 0;
 };
 
 struct LinkPorts {
-  LinkChannel& channel;
+  Channel& channel;  // the link receives only what has arrived
   LinkEnvironment& environment;
   FileSource& files;
   CrcRegister crc;

@@ -29,13 +29,18 @@ std::uint32_t chunk_bytes(const SlotRecord& slot) {
 void Link::step_sender(SlotRecord& slot) {
   switch (slot.state) {
     case kIdle: {
+      if (slot.retired != 0) break;
       FileHandle file = 0;
       if (start_next_file(slot, file)) load_chunk(slot, file);
       break;
     }
     case kChunkDue: {
-      const FileHandle file = p_.files.open(slot.entry);
-      if (file != 0) load_chunk(slot, file);  // else tried again next time
+      const FileHandle file = ports_.files.open(slot.entry);
+      if (file != 0) {
+        load_chunk(slot, file);
+      } else {
+        leave_file(slot, 0, SlotStatus::kChanged);  // removed or replaced by one we cannot read
+      }
       break;
     }
     case kBlocksMoving: {
@@ -43,7 +48,7 @@ void Link::step_sender(SlotRecord& slot) {
           std::find_if(slot.map, slot.map + kMapBytes, [](std::uint8_t b) { return b != 0; });
       if (first == slot.map + kMapBytes) {
         slot.state = kWaiting;
-        slot.status = 'F';
+        slot.status = SlotStatus::kHeader;
         build_chunk_header(slot);
       } else {
         send_block(slot, static_cast<int>(first - slot.map));
@@ -52,7 +57,7 @@ void Link::step_sender(SlotRecord& slot) {
     }
     case kWaiting:
       // Ask again about once a second until the receiver answers.
-      if (f_.heartbeat_counter == 0) mark_pending(slot.frame);
+      if (session_.heartbeat_counter == 0) mark_pending(slot.frame);
       break;
     default:
       break;
@@ -62,51 +67,77 @@ void Link::step_sender(SlotRecord& slot) {
 bool Link::start_next_file(SlotRecord& slot, FileHandle& file) {
   slot.entry = 0;
   slot.chunk_number = 0;
-  const ListEntry next = p_.files.next_entry(f_.list_cursor);
+  const ListEntry next = ports_.files.next_entry(session_.list_cursor);
   if (next == 0) {
-    if (f_.files_in_progress == 0) f_.flags |= kAllSent;
+    if (session_.files_in_progress == 0 && !(session_.flags & kAllSent)) {
+      session_.flags |= kAllSent;
+      // Tell the server at the next poll, not up to a second later: its
+      // "finished" waits for this heartbeat.
+      session_.heartbeat_counter = 0;
+    }
     return false;
   }
-  f_.list_cursor = next;
+  session_.list_cursor = next;
   slot.entry = next;
-  ++f_.files_in_progress;
-  file = p_.files.open(next);
+  ++session_.files_in_progress;
+  file = ports_.files.open(next);
   if (file == 0) {
-    --f_.files_in_progress;  // skipped; it stays where it is
+    leave_file(slot, 0, SlotStatus::kSkipped);
     return false;
   }
   slot.state = kChunkDue;
   return true;
 }
 
+// Whether the reopened file is still the one whose chunk 0 was read.
+bool Link::same_file(const SlotRecord& slot, FileHandle file) {
+  return ports_.files.seek(file, 0, 2) == slot.size &&
+         ports_.files.modified(file) == slot.file_time;
+}
+
+// Stops sending the slot's file in this session and leaves it where it is.
+void Link::leave_file(SlotRecord& slot, FileHandle file, SlotStatus why) {
+  if (file != 0) ports_.files.close(file);
+  // Left in the middle: the receiver still holds the first chunks on this
+  // slot and would take the next file's as their sequel.
+  if (slot.chunk_number != 0 && slot.chunk_number * kChunkBytes < slot.size) slot.retired = 1;
+  slot.state = kIdle;
+  slot.status = why;
+  --session_.files_in_progress;
+}
+
 void Link::load_chunk(SlotRecord& slot, FileHandle file) {
   const std::uint32_t offset = slot.chunk_number * kChunkBytes;
   if (offset == 0) {
-    const std::uint32_t size = p_.files.seek(file, 0, 2);
-    if (size == kSeekFailed || size > kLargestFile || p_.files.seek(file, 0, 0) != 0) {
+    const std::uint32_t size = ports_.files.seek(file, 0, 2);
+    if (size == kSeekFailed || size > kLargestFile || ports_.files.seek(file, 0, 0) != 0) {
       // The chunk header cannot describe it: leave it on disk.
-      p_.files.close(file);
-      slot.state = kIdle;
-      --f_.files_in_progress;
+      leave_file(slot, file, SlotStatus::kSkipped);
       return;
     }
     slot.size = size;
-    take_name(p_.files.path(slot.entry), slot.name);
+    slot.file_time = ports_.files.modified(file);
+    take_name(ports_.files.path(slot.entry), slot.name);
+  } else if (!same_file(slot, file)) {
+    // Grown, shrunk, rewritten or replaced since chunk 0: what went out is
+    // no whole copy of any version, so this one stays for the next session.
+    leave_file(slot, file, SlotStatus::kChanged);
+    return;
   } else if (offset < slot.size &&
-             p_.files.seek(file, static_cast<std::int32_t>(offset), 0) != offset) {
-    p_.files.close(file);
+             ports_.files.seek(file, static_cast<std::int32_t>(offset), 0) != offset) {
+    ports_.files.close(file);
     return;  // state 1: tried again
   }
   if (slot.size <= offset) {
-    p_.files.close(file);
-    p_.files.remove(slot.entry);
+    ports_.files.close(file);
+    ports_.files.remove(slot.entry);
     slot.state = kIdle;
-    --f_.files_in_progress;
+    --session_.files_in_progress;
     return;
   }
   const std::uint32_t bytes = chunk_bytes(slot);
-  const long got = p_.files.read(file, slot.chunk, bytes);
-  p_.files.close(file);
+  const long got = ports_.files.read(file, slot.chunk, bytes);
+  ports_.files.close(file);
   if (got != static_cast<long>(bytes)) return;  // state 1: a short read is never sent
   // The last block goes out rounded up to 16 bytes: no stale bytes past the end.
   std::memset(slot.chunk + bytes, 0, std::min<std::uint32_t>(15, kChunkBytes - bytes));
@@ -114,38 +145,29 @@ void Link::load_chunk(SlotRecord& slot, FileHandle file) {
 }
 
 void Link::prepare_chunk(SlotRecord& slot) {
-  const std::uint32_t units = slot.size / kLargeFileUnit;
-  std::uint32_t word = (slot.size / kBlockBytes) % 16384 | (slot.size % 256) << 24;
-  if (units != 0) {
-    word |= kLargeFileBit | units << 16;
-  } else {
-    word |= (slot.chunk_number % 256) << 16;
-  }
-  const bool last = (slot.chunk_number + 1) * kChunkBytes >= slot.size;
-  if (last && (word & kLargeFileBit)) word |= kLastChunkBit;
-  slot.header_word = word;
+  slot.header_word = ChunkWord::encode(slot.size, slot.chunk_number);
   fill_map(slot.map, (chunk_bytes(slot) + kBlockBytes - 1) / kBlockBytes);
   slot.block_position = slot.chunk_number * kBlocksPerChunk;
   slot.state = kBlocksMoving;
-  slot.status = 'I';
+  slot.status = SlotStatus::kOpened;
   slot.second_status = 0;
   build_chunk_header(slot);
 }
 
 void Link::build_chunk_header(SlotRecord& slot) {
   std::memset(slot.frame, 0, kHeaderBytes + 16);
-  slot.frame[2] = control_byte(FrameType::Header, slot.sequence_number());
+  slot.frame[2] = control_byte(FrameType::kHeader, slot.sequence_number());
   slot.frame[3] = static_cast<std::uint8_t>(0x10 | slot.index());
   for (int i = 0; i < 4; ++i)
     slot.frame[4 + i] = static_cast<std::uint8_t>(slot.header_word >> (8 * i));
   std::memcpy(slot.frame + 8, slot.name, 8);
-  finish_frame(slot.frame, p_.crc);
+  finish_frame(slot.frame, ports_.crc);
 }
 
 void Link::send_block(SlotRecord& slot, int map_byte) {
   std::memset(slot.frame, 0, 8);
   slot.frame[3] = slot.index();
-  slot.status = slot.second_status ? 'R' : 'B';
+  slot.status = slot.second_status ? SlotStatus::kRepair : SlotStatus::kBlocks;
   const std::uint8_t bits = slot.map[map_byte];
   int bit = 0;
   while (!(bits & (0x80 >> bit))) ++bit;
@@ -162,14 +184,14 @@ void Link::send_block(SlotRecord& slot, int map_byte) {
   const std::size_t length = payload_length(slot.frame[2], slot.frame[3]);
   const std::uint8_t* from = slot.chunk + block * kBlockBytes;
   std::uint8_t* to = slot.frame + kHeaderBytes;
-  if (f_.key_schedule == nullptr) {
+  if (session_.key_schedule == nullptr) {
     std::memcpy(to, from, length);
   } else {
     for (std::size_t i = 0; i < length; i += 16) {
-      p_.environment.encrypt(from + i, f_.key_schedule, to + i);
+      ports_.environment.encrypt(from + i, session_.key_schedule, to + i);
     }
   }
-  finish_frame(slot.frame, p_.crc);
+  finish_frame(slot.frame, ports_.crc);
 }
 
 void Link::on_answer(SlotRecord& slot, FrameType type, std::uint8_t sequence,
@@ -178,13 +200,13 @@ void Link::on_answer(SlotRecord& slot, FrameType type, std::uint8_t sequence,
   // would otherwise send stale blocks or skip a chunk.
   if (sequence != slot.sequence_number()) return;
   if (slot.state != kBlocksMoving && slot.state != kWaiting) return;
-  if (type == FrameType::Map) {
+  if (type == FrameType::kMap) {
     if (length < kMapBytes) return;
     // Blocks past the chunk's end are not the receiver's to ask for.
     std::uint8_t blocks[kMapBytes];
     fill_map(blocks, (chunk_bytes(slot) + kBlockBytes - 1) / kBlockBytes);
     for (std::uint32_t i = 0; i < kMapBytes; ++i) slot.map[i] = payload[i] & blocks[i];
-    slot.second_status = 'M';
+    slot.second_status = kMapExchanged;
     slot.state = kBlocksMoving;
   } else {
     slot.state = kChunkDue;

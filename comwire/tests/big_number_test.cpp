@@ -1,12 +1,12 @@
 // The 1024-bit arithmetic against a slow, obviously correct reference that
 // works bit by bit, and the wire form.
-#include "comwire/big_number.h"
+#include "comwire/crypto/big_number.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "comwire/montgomery.h"
+#include "comwire/crypto/montgomery.h"
 #include "comwire/tests/random_number.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Dial-up over the stand-in, the core driven directly with an injected
 // dialer, system dialog and clock, and a scratch folder of its own.
-#include "comwire/dialup.h"
+#include "comwire/dialup/dialup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

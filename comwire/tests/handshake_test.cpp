@@ -1,6 +1,6 @@
 // The login over an injected channel: a small server in the test that uses
 // the server's formula S = (A * v^u)^b, fed and tampered with per case.
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "comwire/socket_channel.h"
+#include "comwire/net/socket_channel.h"
 #include "login_server.h"
 
 namespace {
@@ -31,7 +31,7 @@ bool fixed_random(std::span<std::uint8_t, 128> out) {
 }
 
 // The server's half over an injected channel, fed and tampered with per case.
-struct TestServer final : ByteChannel, comwire_test::LoginServer {
+struct TestServer final : Channel, comwire_test::LoginServer {
   // Reply n (0 salt, 1 B, 2 M2) may be changed or replaced before it goes.
   std::function<void(int, Frame&)> tamper;
   long take_at_most = -1;  // per send, -1: all
@@ -54,13 +54,14 @@ struct TestServer final : ByteChannel, comwire_test::LoginServer {
     return taken;
   }
 
-  std::size_t receive(std::span<std::uint8_t> out, int) override {
+  long waiting() override { return static_cast<long>(pending.size()); }
+  long receive(std::span<std::uint8_t> out, int) override {
     std::size_t n = 0;
     while (n < out.size() && !pending.empty()) {
       out[n++] = pending.front();
       pending.pop_front();
     }
-    return n;
+    return static_cast<long>(n);
   }
 
   void react() {

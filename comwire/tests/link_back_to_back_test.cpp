@@ -118,7 +118,7 @@ TEST(LinkBackToBack, EveryFileArrivesThroughAFaultyConnection) {
       std::size_t maps = 0;
       for (const Core* core : {&s.a, &s.b}) {
         for (const Bytes& f : frames_in(core->channel.sent)) {
-          maps += !is_data(f[2]) && frame_type(f[2]) == FrameType::Map;
+          maps += !is_data(f[2]) && frame_type(f[2]) == FrameType::kMap;
         }
       }
       EXPECT_GT(maps, 0u);
@@ -135,7 +135,7 @@ std::vector<std::uint32_t> header_words(const Bytes& sent) {
   std::vector<std::uint32_t> words;
   int last_sequence = -1;
   for (const Bytes& f : frames_in(sent)) {
-    if (is_data(f[2]) || frame_type(f[2]) != FrameType::Header) continue;
+    if (is_data(f[2]) || frame_type(f[2]) != FrameType::kHeader) continue;
     std::uint32_t w = 0;
     for (int i = 0; i < 4; ++i) w |= std::uint32_t{f[4 + i]} << (8 * i);
     if (sequence_of(f[2]) != last_sequence) words.push_back(w);
@@ -155,8 +155,8 @@ TEST(LinkBackToBack, ChunkHeadersAndLastBlocks) {
       {70000, {0x70000111, 0x70010111}, 0x70020111, 18, 112},
       {70010, {0x7A000111, 0x7A010111}, 0x7A020111, 18, 128},
       {65536, {0x00000100}, 0x00010100, 128, 256},
-      {5 * 1024 * 1024, {0x00019000, 0x00019000}, 0x00019000 | kLastChunkBit, 128, 256},
-      {4194304 + 255 * 256 + 241, {0xF10180FF}, 0xF10180FF | kLastChunkBit, 128, 256},
+      {5 * 1024 * 1024, {0x00019000, 0x00019000}, 0x00019000 | ChunkWord::kLastChunkBit, 128, 256},
+      {4194304 + 255 * 256 + 241, {0xF10180FF}, 0xF10180FF | ChunkWord::kLastChunkBit, 128, 256},
   };
   unsigned seed = 7;
   for (const auto& c : cases) {
@@ -169,13 +169,14 @@ TEST(LinkBackToBack, ChunkHeadersAndLastBlocks) {
     ASSERT_EQ(words.size(), (c.size + kChunkBytes - 1) / kChunkBytes);
     for (std::size_t i = 0; i < c.first_words.size(); ++i) EXPECT_EQ(words[i], c.first_words[i]);
     EXPECT_EQ(words.back(), c.last_word);
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) EXPECT_FALSE(words[i] & kLastChunkBit);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+      EXPECT_FALSE(words[i] & ChunkWord::kLastChunkBit);
     // The data frames of the last chunk: how many, and the last one's length.
     std::vector<Bytes> last_chunk;
     bool in_last = false;
     for (const Bytes& f : frames_in(s.a.channel.sent)) {
       if (is_data(f[2]) && in_last) last_chunk.push_back(f);
-      if (!is_data(f[2]) && frame_type(f[2]) == FrameType::Header) {
+      if (!is_data(f[2]) && frame_type(f[2]) == FrameType::kHeader) {
         in_last =
             in_last || (f[4] | f[5] << 8 | f[6] << 16 | std::uint32_t{f[7]} << 24) == c.last_word;
       }

@@ -15,7 +15,7 @@ struct Alone {
 
   explicit Alone(std::uint32_t clock = 1000) {
     env.clock = clock;
-    core.context->f.session_start = clock;
+    core.context->session.session_start = clock;
     core.channel.in = &in;
   }
   void feed(const Bytes& bytes) { in.bytes.insert(in.bytes.end(), bytes.begin(), bytes.end()); }
@@ -72,7 +72,7 @@ TEST(LinkSession, LoginValuesThatDoNotFitTheFrame) {
     Alone a;
     a.core.identity = c.identity;
     EXPECT_FALSE(a.core.begin(false, c.extra));
-    EXPECT_EQ(a.core.context->f.flags, 0u);
+    EXPECT_EQ(a.core.context->session.flags, 0u);
     EXPECT_EQ(a.core.slot(20).frame[0], 0);
   }
   Alone a;
@@ -104,7 +104,7 @@ TEST(LinkSession, StateValues) {
   };
   for (const auto& s : steps) {
     // The hold flag is cleared at each heartbeat; keep away from one.
-    while (a.core.context->f.heartbeat_counter == 0) a.poll();
+    while (a.core.context->session.heartbeat_counter == 0) a.poll();
     a.feed(s.input);
     EXPECT_EQ(a.poll(), s.state);
   }
@@ -161,7 +161,7 @@ TEST(LinkScheduler, ControlThenReceiveSlotsThenSendSlotsRoundRobin) {
       {8, frame(0x88, 0x18, Bytes(16, 8))},
   };
   for (auto& [k, f] : placed) place(a.core, k, f);
-  a.core.context->f.round_robin = 7;
+  a.core.context->session.round_robin = 7;
   // Partial sends resume where they stopped; an error sends nothing.
   a.core.channel.scripted = {5, -1, 3, 0, 1000};
   for (int i = 0; i < 12; ++i) a.core.status(3);
@@ -223,14 +223,14 @@ TEST(LinkSender, AnswersMoveTheSlotOnlyWithTheRightSequence) {
   s.answer(frame(0x22, 0x00));
   EXPECT_EQ(slot.state, kWaiting);
   s.answer(frame(0x01, 0x10, map));
-  EXPECT_EQ(slot.second_status, 'M');
+  EXPECT_EQ(slot.second_status, kMapExchanged);
   EXPECT_EQ(slot.sequence_number(), 2);
   sent = s.run_chunk();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0][2], 0x80 + 3);
   EXPECT_EQ(sent[1][2], 0x80 + 9);
   EXPECT_EQ(sent[2][2], 0x12);
-  EXPECT_EQ(slot.status, 'F');
+  EXPECT_EQ(slot.status, SlotStatus::kHeader);
   // Accepted: the next chunk, 40000 - 32768 = 7232 bytes in 29 blocks.
   s.answer(frame(0x22, 0x00));
   sent = s.run_chunk();
@@ -241,7 +241,7 @@ TEST(LinkSender, AnswersMoveTheSlotOnlyWithTheRightSequence) {
   s.core.status(0);  // finds the file done
   EXPECT_FALSE(s.core.files.files[0].present);
   EXPECT_EQ(slot.state, kIdle);
-  EXPECT_EQ(s.core.context->f.files_in_progress, 0u);
+  EXPECT_EQ(s.core.context->session.files_in_progress, 0u);
 }
 
 TEST(LinkSender, MapsFromTheReceiverCannotAskPastTheChunk) {
@@ -266,9 +266,9 @@ TEST(LinkSender, FilesThatCannotBeSentAreLeftAlone) {
   File empty{"e", {}};
   Sender s({unopenable, huge, empty, failing});
   auto& files = s.core.files.files;
-  s.core.status(0);  // unopenable: skipped, the slot idle
+  EXPECT_EQ(s.core.status(0).substr(0, 2), "0S");  // unopenable: skipped, the slot idle
   EXPECT_EQ(s.core.slot(0).state, kIdle);
-  s.core.status(0);  // too large for the header: left on disk
+  EXPECT_EQ(s.core.status(0).substr(0, 2), "0S");  // too large for the header: left on disk
   EXPECT_TRUE(files[1].present);
   EXPECT_EQ(s.core.slot(0).state, kIdle);
   s.core.status(0);  // empty: done at once, removed without a frame
@@ -281,9 +281,50 @@ TEST(LinkSender, FilesThatCannotBeSentAreLeftAlone) {
   }
   s.core.status(0);
   EXPECT_EQ(s.core.slot(0).state, kBlocksMoving);
-  EXPECT_EQ(s.core.context->f.files_in_progress, 1u);
+  EXPECT_EQ(s.core.context->session.files_in_progress, 1u);
   EXPECT_EQ(s.core.files.opens, s.core.files.closes);
   EXPECT_TRUE(files[0].present);
+}
+
+// Grown, shrunk, rewritten, replaced or removed between two chunks, or after
+// the last one: the file stays as it now is, the slot says so, and a slot
+// that left a file half sent takes no other (its receiver holds the half).
+TEST(LinkSender, AFileThatChangesWhileItIsSentStays) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    void (*change)(File&);
+  } cases[] = {
+      {"grown", 40000, [](File& f) { f.data.resize(45000, 7); }},
+      {"shrunk", 40000, [](File& f) { f.data.resize(30000); }},
+      {"rewritten in place", 40000, [](File& f) { f.time += 2; }},
+      {"replaced", 40000,
+       [](File& f) {
+         f.data.assign(f.data.size(), 9);
+         f.time += 1;
+       }},
+      {"removed", 40000, [](File& f) { f.present = false; }},
+      {"grown after its last chunk", 300, [](File& f) { f.data.resize(301, 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sender s({{"a", Bytes(c.size, 1), true, false, 0, 0, 1000}, {"b", Bytes(100, 2)}});
+    auto& files = s.core.files.files;
+    s.run_chunk();
+    s.answer(frame(0x21, 0x00));
+    c.change(files[0]);
+    const File changed = files[0];
+    EXPECT_EQ(s.core.status(0).substr(0, 3), "0C1");
+    EXPECT_EQ(files[0].present, changed.present);
+    EXPECT_TRUE(files[0].data == changed.data);
+    EXPECT_TRUE(s.taken().empty());
+    EXPECT_EQ(s.core.context->session.files_in_progress, 0u);
+    EXPECT_EQ(s.core.files.opens, s.core.files.closes);
+    s.core.status(0);
+    const bool half_sent = c.size > kChunkBytes;
+    EXPECT_EQ(s.core.slot(0).state, half_sent ? kIdle : kBlocksMoving);
+    EXPECT_EQ(s.core.context->session.list_cursor, half_sent ? 1u : 2u);
+  }
 }
 
 // Frames for receive slot 2 as a sender would send them.
@@ -303,7 +344,7 @@ Bytes answer_of(Alone& a) {
   a.poll();
   a.core.status(12);
   for (const Bytes& f : a.taken()) {
-    if (!is_data(f[2]) && frame_type(f[2]) != FrameType::Control) return f;
+    if (!is_data(f[2]) && frame_type(f[2]) != FrameType::kControl) return f;
   }
   return {};
 }
@@ -347,18 +388,19 @@ TEST(LinkReceiver, ChunkMapsAcceptanceAndRepeats) {
   a.feed(header(6, word, "b"));
   a.poll();
   EXPECT_EQ(slot.state, kBlocksMoving);
-  EXPECT_EQ(slot.status, 'I');
+  EXPECT_EQ(slot.status, SlotStatus::kOpened);
 }
 
 TEST(LinkReceiver, ChunkLengths) {
   struct Case {
     std::uint32_t chunk_number, word, length;
   } cases[] = {
-      {0, 0x00000100, 32768},                  // 64 KiB: chunk 0 of 2
-      {1, 0x00010100, 32768},                  // its last chunk, whole
-      {2, 0x70020111, 4464},                   // 70,000 bytes: the last chunk
-      {0, 0x00018001 | kLastChunkBit, 32768},  // 4 MiB claimed in the first chunk: clamped
-      {5, 0x00000001 | kLastChunkBit, 0},      // past the size: nothing
+      {0, 0x00000100, 32768},  // 64 KiB: chunk 0 of 2
+      {1, 0x00010100, 32768},  // its last chunk, whole
+      {2, 0x70020111, 4464},   // 70,000 bytes: the last chunk
+      {0, 0x00018001 | ChunkWord::kLastChunkBit,
+       32768},                                        // 4 MiB claimed in the first chunk: clamped
+      {5, 0x00000001 | ChunkWord::kLastChunkBit, 0},  // past the size: nothing
   };
   for (const auto& c : cases) {
     Alone a;
@@ -374,6 +416,53 @@ TEST(LinkReceiver, ChunkLengths) {
     const auto chunk = a.core.link().chunk_of(13);
     EXPECT_EQ(chunk.size(), c.length) << std::hex << c.word;
   }
+}
+
+bool all_pass_their_check(const std::vector<Bytes>& frames) {
+  for (const Bytes& f : frames)
+    if (f.size() < 8 || !frame_checks(f.data(), &crc_register)) return false;
+  return true;
+}
+
+// A heartbeat that falls due while the last one is still going out, and a
+// slot's acceptance while its map is: each follows the frame before it,
+// which the peer gets whole.
+TEST(LinkScheduler, FramesDueMidFrameFollowIt) {
+  Alone a;
+  a.core.begin(false);
+  a.feed(status_frame('L', 10));
+  a.poll();
+  while (a.core.context->session.heartbeat_counter != 0) a.poll();
+  a.taken();
+  a.core.channel.scripted.assign(150, 0);
+  a.core.channel.scripted.front() = 5;
+  a.poll();          // a heartbeat: five bytes go, then the reader stalls
+  a.core.status(0);  // no files: every heartbeat from now on says all sent
+  for (int i = 0; i < 200; ++i) a.poll();
+  auto sent = a.taken();
+  EXPECT_TRUE(all_pass_their_check(sent));
+  EXPECT_EQ(sent,
+            (std::vector<Bytes>{frame(0x30, kHeartbeatWorking), frame(0x30, kHeartbeatAllSent)}));
+
+  a.core.channel.at_most = 3;
+  const std::uint32_t word = 600 / 256 | (600 % 256) << 24;
+  a.feed(cat(header(5, word), cat(block(0), header(5, word))));
+  a.poll();
+  a.core.status(12);  // the map of blocks 1 and 2 starts going out
+  ASSERT_EQ(a.core.context->session.sending_slot, 12u);
+  a.feed(cat(block(1), cat(block(2, 96), header(5, word))));
+  a.poll();
+  ASSERT_EQ(a.core.slot(12).state, kWaiting);
+  EXPECT_TRUE(a.core.link().accept(12));
+  for (int i = 0; i < 40; ++i) a.core.status(12);
+  sent = a.taken();
+  EXPECT_TRUE(all_pass_their_check(sent));
+  Bytes map(16, 0);
+  map[0] = 0x60;
+  std::vector<Bytes> answers;
+  for (const Bytes& f : sent)
+    if (!is_data(f[2]) && frame_type(f[2]) != FrameType::kControl) answers.push_back(f);
+  EXPECT_EQ(answers, (std::vector<Bytes>{frame(0x05, 0x12, map), frame(0x25, 0x02)}));
 }
 
 }  // namespace

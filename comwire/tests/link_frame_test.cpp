@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "comwire/link/context.h"
 #include "comwire/link/frame.h"
 #include "comwire/link/receive_ring.h"
 #include "link_harness.h"
@@ -114,6 +115,36 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 const Bytes kHeader = make_frame(0x15, 0x13, Bytes(16, 0x42));
 const Bytes kAccepted = make_frame(0x22, 0x07);
 const Bytes kData = make_frame(0x83, 0x02, Bytes(256, 0x0E));
+
+TEST(ChunkWord, EncodesAndDecodesSizeChunkAndLast) {
+  constexpr std::uint32_t kLast = ChunkWord::kLastChunkBit;
+  constexpr std::uint32_t kLarge = ChunkWord::kLargeFileBit;
+  struct Case {
+    std::uint32_t size, chunk, word;
+    std::uint32_t decoded_chunk;
+    bool last;
+  } cases[] = {
+      {0, 0, 0x00000000, 0, false},
+      {1, 0, 0x01000000, 0, false},
+      {32768, 0, 0x00000080, 0, false},
+      {32768, 255, 0x00FF0080, 255, false},  // the field's top
+      {32768, 256, 0x00000080, 0, false},    // only the low byte travels
+      {kLargeFileUnit - 1, 127, 0xFF7F3FFF, 127, false},
+      {kLargeFileUnit, 0, kLarge | 0x00010000, 0, false},
+      {kLargeFileUnit, 127, kLarge | kLast | 0x00010000, 0, true},
+      {kLargestFile, 0, 0xFFFFBFFF, 0, false},
+      {kLargestFile, 32767, 0xFFFFFFFF, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " chunk " + std::to_string(c.chunk));
+    const std::uint32_t word = ChunkWord::encode(c.size, c.chunk);
+    EXPECT_EQ(word, c.word);
+    const ChunkWord decoded = ChunkWord::decode(word);
+    EXPECT_EQ(decoded.size, c.size);
+    EXPECT_EQ(decoded.chunk_number, c.decoded_chunk);
+    EXPECT_EQ(decoded.last, c.last);
+  }
+}
 
 TEST(LinkParser, FindsFramesAmongGarbageAndSignals) {
   Bytes corrupted = kHeader;

@@ -75,15 +75,18 @@ struct Pipe {
   }
 };
 
-struct Channel final : LinkChannel {
+struct Channel final : comwire::Channel {
   Pipe* out = nullptr;
   Pipe* in = nullptr;
   Environment* env = nullptr;
   std::mt19937* split = nullptr;  // takes a random part of each send
   std::vector<long> scripted;     // results of the next sends, before anything else
+  long at_most = 0;               // a slow reader: no send takes more (0: no limit)
   Bytes sent;                     // everything taken, as sent
 
-  long send(const std::uint8_t* data, std::uint32_t count) override {
+  long send(std::span<const std::uint8_t> bytes) override {
+    const std::uint8_t* data = bytes.data();
+    const auto count = static_cast<std::uint32_t>(bytes.size());
     long take = count;
     if (!scripted.empty()) {
       take = std::min<long>(scripted.front(), count);
@@ -92,6 +95,7 @@ struct Channel final : LinkChannel {
     } else if (split != nullptr) {
       take = 1 + static_cast<long>((*split)() % count);
     }
+    if (at_most > 0) take = std::min(take, at_most);
     sent.insert(sent.end(), data, data + take);
     if (out != nullptr) out->put(data, static_cast<std::size_t>(take), env->clock);
     return take;
@@ -101,10 +105,10 @@ struct Channel final : LinkChannel {
     in->release(env->clock);
     return static_cast<long>(in->bytes.size());
   }
-  long receive(std::uint8_t* to, std::uint32_t count) override {
-    const std::uint32_t n =
-        std::min<std::uint32_t>(count, static_cast<std::uint32_t>(in->bytes.size()));
-    std::copy_n(in->bytes.begin(), n, to);
+  long receive(std::span<std::uint8_t> to, int) override {
+    const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(to.size()),
+                                                    static_cast<std::uint32_t>(in->bytes.size()));
+    std::copy_n(in->bytes.begin(), n, to.data());
     in->bytes.erase(in->bytes.begin(), in->bytes.begin() + n);
     return n;
   }
@@ -117,6 +121,7 @@ struct File {
   bool unopenable = false;
   int failing_reads = 0;
   std::uint32_t fake_size = 0;  // a size to report instead of the data's
+  std::uint32_t time = 0;       // its modification time
 };
 
 struct Files final : FileSource {
@@ -158,6 +163,7 @@ struct Files final : FileSource {
     position[file] += n;
     return n;
   }
+  std::uint32_t modified(FileHandle file) override { return files[file - 1].time; }
   void close(FileHandle) override { ++closes; }
   void remove(ListEntry entry) override { files[entry - 1].present = false; }
 };
@@ -170,7 +176,7 @@ struct Core {
   std::unique_ptr<Context> context = std::make_unique<Context>();  // zeroed
   std::vector<Bytes> buffers = std::vector<Bytes>(20, Bytes(kChunkBytes, 0xCD));
   std::uint32_t schedule[44] = {0x01020304, 0xA5A5A5A5, 0x0F0F0F0F, 0x77777777};
-  LinkChannel* connection = &channel;  // a real socket instead, where a test wants one
+  comwire::Channel* connection = &channel;  // a real socket instead, where a test wants one
   std::string identity = "ABCDEF";
 
   explicit Core(Environment& e) : env(e) {

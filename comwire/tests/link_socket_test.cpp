@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "comwire/link/socket_link.h"
+#include "comwire/net/socket_channel.h"
 #include "link_harness.h"
 #include "loopback_server.h"
 
@@ -36,25 +36,25 @@ struct Connection {
 
 TEST(LinkSocket, WaitingBytesAndReceive) {
   Connection c;
-  SocketLink link(c.client);
+  comwire::SocketChannel link(c.client);
   EXPECT_EQ(link.waiting(), 0);
   const std::uint8_t bytes[] = {0x0E, 0x16, 1, 2, 3};
   ASSERT_EQ(::send(c.server, bytes, sizeof bytes, 0), 5);
   while (link.waiting() < 5) {
   }
   std::uint8_t got[8] = {};
-  EXPECT_EQ(link.receive(got, 3), 3);
+  EXPECT_EQ(link.receive({got, 3}, 0), 3);
   EXPECT_EQ(link.waiting(), 2);
-  EXPECT_EQ(link.receive(got + 3, 8), 2);
+  EXPECT_EQ(link.receive({got + 3, 5}, 0), 2);
   EXPECT_EQ(0, std::memcmp(got, bytes, 5));
-  EXPECT_EQ(SocketLink(-1).waiting(), -1);
+  EXPECT_EQ(comwire::SocketChannel(-1).waiting(), -1);
 }
 
 TEST(LinkSocket, TwoCoresMoveFilesOverLoopback) {
   Connection c;
   Environment env;
   Core a(env), b(env);
-  SocketLink to_b(c.client), to_a(c.server);
+  comwire::SocketChannel to_b(c.client), to_a(c.server);
   a.connection = &to_b;
   b.connection = &to_a;
   a.files.files = {{"o/one.bin", Bytes(100000, 0x31)}};
@@ -91,12 +91,12 @@ TEST(LinkSocket, TwoCoresMoveFilesOverLoopback) {
 
 TEST(LinkSocket, APeerThatStopsReadingDoesNotHoldTheSender) {
   Connection c;
-  SocketLink::limit_sends(c.client, 100);
-  SocketLink link(c.client);
+  comwire::SocketChannel::limit_sends(c.client, 100);
+  comwire::SocketChannel link(c.client);
   const Bytes chunk(65536, 0x55);
   long last = 1;
   // Nobody reads the server end: the buffers fill and a send gives up.
-  for (int i = 0; i < 10000 && last > 0; ++i) last = link.send(chunk.data(), 65536);
+  for (int i = 0; i < 10000 && last > 0; ++i) last = link.send(chunk);
   EXPECT_LT(last, 65536);
 }
 

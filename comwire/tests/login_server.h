@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "codec/crc32.h"
-#include "comwire/big_number.h"
-#include "comwire/handshake.h"
-#include "comwire/sha256.h"
+#include "comwire/crypto/big_number.h"
+#include "comwire/crypto/sha256.h"
+#include "comwire/login/handshake.h"
 
 namespace comwire_test {
 

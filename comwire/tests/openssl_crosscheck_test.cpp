@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "codec/crc32.h"
-#include "comwire/big_number.h"
-#include "comwire/handshake.h"
-#include "comwire/sha256.h"
+#include "comwire/crypto/big_number.h"
+#include "comwire/crypto/sha256.h"
+#include "comwire/login/handshake.h"
 #include "comwire/tests/random_number.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST(OpenSslCrossCheck, MultiplyAndPowerMod) {
 
 // A server that sends a B of the test's choosing and checks the client's
 // proof against S = (B - v)^(a + u*x) computed by OpenSSL from the known a.
-struct ReferenceServer final : comwire::ByteChannel {
+struct ReferenceServer final : comwire::Channel {
   std::array<std::uint8_t, 128> B{};
   std::vector<std::vector<std::uint8_t>> received;
   std::deque<std::uint8_t> pending;
@@ -114,10 +114,11 @@ struct ReferenceServer final : comwire::ByteChannel {
     if (received.size() == 3 && reply_to_proof) queue(M2);
     return static_cast<long>(bytes.size());
   }
-  std::size_t receive(std::span<std::uint8_t> out, int) override {
+  long waiting() override { return static_cast<long>(pending.size()); }
+  long receive(std::span<std::uint8_t> out, int) override {
     std::size_t n = 0;
     while (n < out.size() && !pending.empty()) out[n++] = pending.front(), pending.pop_front();
-    return n;
+    return static_cast<long>(n);
   }
 };
 

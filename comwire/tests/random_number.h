@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "comwire/big_number.h"
+#include "comwire/crypto/big_number.h"
 
 namespace comwire_test {
 

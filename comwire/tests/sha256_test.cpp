@@ -1,5 +1,5 @@
 // SHA-256 against the published examples, and split input.
-#include "comwire/sha256.h"
+#include "comwire/crypto/sha256.h"
 
 #include <gtest/gtest.h>
 

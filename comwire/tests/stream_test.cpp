@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "comwire/sockets.h"
+#include "comwire/net/sockets.h"
 #include "comwire/tests/loopback_server.h"
 #include "host/host.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "port_443_test.h"
@@ -92,6 +93,26 @@ TEST_F(TransferScript, SendsTheOutboxAndFillsTheInbox) {
   EXPECT_EQ(inbox.at("tiny"), Bytes({'m', 'i', 'n', 'e'}));
 }
 
+// A file the link cannot carry stays, and the script says so instead of
+// finishing as if the outbox were empty.
+TEST_F(TransferScript, FilesLeftInTheOutboxEndWithTheirOwnStatus) {
+  if (!serving()) return;
+  TransferServer server;
+  testsupport::write_file(dir / "out" / "small", random_bytes(100, 7));
+  std::ofstream(dir / "out" / "huge").close();
+  fs::resize_file(dir / "out" / "huge", std::uintmax_t{1} << 30);  // a hole: no room taken
+  const auto r = run(server.address(), "secret");
+  server.stop();
+  EXPECT_EQ(r.exit_code, 6) << r.out << r.err;
+  EXPECT_NE(r.out.find("finished, but these files stay in the outbox:\n  " +
+                       (dir / "out" / "huge").string() + " (cannot be opened, or 1 GiB or more)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(fs::file_size(dir / "out" / "huge"), std::uintmax_t{1} << 30);
+  EXPECT_FALSE(fs::exists(dir / "out" / "small"));
+  EXPECT_EQ(server.inbox.size(), 1u);
+}
+
 TEST_F(TransferScript, EarlyEndsHaveTheirOwnExitStatus) {
   if (!serving()) return;
   const struct {
@@ -122,6 +143,13 @@ TEST_F(TransferScript, EarlyEndsHaveTheirOwnExitStatus) {
   const auto r = run(comwire_test::private_loopback_address(), "secret");
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_NE(r.out.find(": error 10061\n"), std::string::npos) << r.out;
+  // The clock's text stops at 99:59: a longer limit would be none.
+  for (const char* minutes : {"minutes=100", "minutes=ten", "minutes=0", "minutes=-5"}) {
+    SCOPED_TRACE(minutes);
+    const auto usage = run(comwire_test::private_loopback_address(), "secret", {minutes});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_EQ(usage.out, "minutes is a whole number from 1 to 99\n");
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "aes_environment.h"
 #include "blockio32/aes128.h"
-#include "comwire/link/socket_link.h"
+#include "comwire/net/socket_channel.h"
 #include "link_script.h"
 #include "login_server.h"
 #include "loopback_server.h"
@@ -30,22 +30,20 @@ struct ServerOptions {
 };
 
 // The connection as the server's core sees it, keeping what arrived.
-class RecordingChannel final : public linktest::LinkChannel {
+class RecordingChannel final : public comwire::Channel {
  public:
   explicit RecordingChannel(int fd) : socket_(fd) {}
-  long send(const std::uint8_t* bytes, std::uint32_t count) override {
-    return socket_.send(bytes, count);
-  }
+  long send(std::span<const std::uint8_t> bytes) override { return socket_.send(bytes); }
   long waiting() override { return socket_.waiting(); }
-  long receive(std::uint8_t* out, std::uint32_t count) override {
-    const long n = socket_.receive(out, count);
-    if (n > 0) received.insert(received.end(), out, out + n);
+  long receive(std::span<std::uint8_t> out, int limit_ms) override {
+    const long n = socket_.receive(out, limit_ms);
+    if (n > 0) received.insert(received.end(), out.begin(), out.begin() + n);
     return n;
   }
   Bytes received;
 
  private:
-  comwire::link::SocketLink socket_;
+  comwire::SocketChannel socket_;
 };
 
 class TransferServer {
@@ -86,14 +84,14 @@ class TransferServer {
       // The client's first frame is its login: the status answers it.
       if (!await_login(fd, channel.received)) return;
       const Bytes status = linktest::status_frame(options_.letter, options_.value);
-      channel.send(status.data(), static_cast<std::uint32_t>(status.size()));
+      channel.send(status);
       answered = true;
     }
     if (!options_.run_link) {
       std::uint8_t bytes[4096];
       while (!stop_) {
         // Kept, never answered.
-        if (!options_.deaf && channel.waiting() > 0) channel.receive(bytes, sizeof bytes);
+        if (!options_.deaf && channel.waiting() > 0) channel.receive(bytes, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       received = std::move(channel.received);
@@ -113,7 +111,7 @@ class TransferServer {
     const std::string value = "SERVERSRP-OPS ";
     (void)link().begin_session({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()},
                                chunks, schedule.data());
-    context->f.remote_status = 10;  // nobody logs in to the server's side
+    context->session.remote_status = 10;  // nobody logs in to the server's side
     linktest::Script script(link);
     while (!stop_) script.round();
     inbox = std::move(script.inbox);

@@ -1,5 +1,7 @@
 #include "tests/transfer_peer/file_receiver.h"
 
+#include <algorithm>
+
 #include "tests/transfer_peer/report.h"
 
 namespace transfer_peer {
@@ -48,6 +50,7 @@ void FileReceiver::on_header(int index, int sequence, const Bytes& payload,
     answers.push_back(answer(wire::kMap, sequence, index, &slot.missing));
     return;
   }
+  if (before_accept_) before_accept_(chunks_accepted_);
   store_chunk(index, slot, word, chunks::name_in(payload));
   answers.push_back(answer(wire::kAccepted, sequence, index));
 }
@@ -71,8 +74,14 @@ void FileReceiver::store_chunk(int index, Slot& slot, std::uint32_t word, const 
     slot.part = folder_ / (".slot" + std::to_string(index) + ".part");
     slot.out.open(slot.part, std::ios::binary | std::ios::trunc);
   }
-  slot.out.write(reinterpret_cast<const char*>(slot.buffer.data()),
-                 chunks::bytes_in(size, slot.chunk));
+  const std::uint32_t bytes = chunks::bytes_in(size, slot.chunk);
+  // Chunks of zeros become holes: large sparse test files take no room.
+  if (std::all_of(slot.buffer.begin(), slot.buffer.begin() + bytes,
+                  [](std::uint8_t b) { return b == 0; })) {
+    slot.out.seekp(bytes, std::ios::cur);
+  } else {
+    slot.out.write(reinterpret_cast<const char*>(slot.buffer.data()), bytes);
+  }
   slot.receiving = false;
   ++chunks_accepted_;
   if (!last) {
@@ -80,6 +89,7 @@ void FileReceiver::store_chunk(int index, Slot& slot, std::uint32_t word, const 
     return;
   }
   slot.out.close();
+  std::filesystem::resize_file(slot.part, size);  // a hole at the end, too
   const std::filesystem::path to =
       free_name(safe_name(name) ? name : "slot" + std::to_string(index));
   std::filesystem::rename(slot.part, to);

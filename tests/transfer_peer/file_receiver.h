@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ struct ReceivedFile {
 
 class FileReceiver {
  public:
-  FileReceiver(std::filesystem::path folder, const SessionKey& key)
-      : folder_(std::move(folder)), key_(key) {}
+  // `before_accept` runs before each chunk is accepted, with the number of
+  // chunks accepted so far.
+  FileReceiver(std::filesystem::path folder, const SessionKey& key,
+               std::function<void(std::size_t)> before_accept = {})
+      : folder_(std::move(folder)), key_(key), before_accept_(std::move(before_accept)) {}
 
   // A chunk header for slot `slot`; the answer to send, if any, goes to `answers`.
   void on_header(int slot, int sequence, const Bytes& payload, std::vector<Bytes>& answers);
@@ -53,6 +57,7 @@ class FileReceiver {
 
   std::filesystem::path folder_;
   SessionKey key_;
+  std::function<void(std::size_t)> before_accept_;
   std::array<Slot, 10> slots_;
   std::vector<ReceivedFile> files_;
   std::size_t chunks_accepted_ = 0;

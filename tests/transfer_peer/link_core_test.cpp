@@ -13,10 +13,9 @@
 #include <thread>
 
 #include "blockio32/aes128.h"
-#include "comwire/handshake.h"
-#include "comwire/link/socket_link.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
+#include "comwire/login/handshake.h"
+#include "comwire/net/socket_channel.h"
+#include "comwire/net/sockets.h"
 #include "comwire/tests/link_harness.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/transfer_peer/link_server.h"
@@ -105,7 +104,7 @@ Outcome session(const std::vector<linktest::File>& client_files,
   blockio::Aes128::expand_key(login.key, schedule);
 
   RealClock clock;
-  link::SocketLink channel(socket);
+  comwire::SocketChannel channel(socket);
   out.client_files.files = client_files;
   auto context = std::make_unique<link::Context>();
   link::prepare_context(*context, clock.now());
@@ -131,7 +130,7 @@ Outcome session(const std::vector<linktest::File>& client_files,
       if (k >= 10 && slot.state == link::kWaiting) {
         const auto chunk = core.chunk_of(k);
         partial[k].insert(partial[k].end(), chunk.begin(), chunk.end());
-        if (slot.header_word & link::kLastChunkBit) {
+        if (slot.header_word & link::ChunkWord::kLastChunkBit) {
           out.client_received[std::string(slot.name, strnlen(slot.name, 8))] =
               std::move(partial[k]);
           partial.erase(k);

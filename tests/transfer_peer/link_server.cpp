@@ -1,6 +1,8 @@
 #include "tests/transfer_peer/link_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -8,7 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "tests/transfer_peer/file_receiver.h"
 #include "tests/transfer_peer/file_sender.h"
@@ -35,7 +40,7 @@ class Session {
         key_(key),
         o_(o),
         out_(o.faults),
-        receiver_(o.receive_dir, key),
+        receiver_(o.receive_dir, key, [this](std::size_t accepted) { hold(accepted); }),
         sender_(o.send_dir, key, o.faults.repeat_header) {}
 
   LinkReport run();
@@ -45,9 +50,11 @@ class Session {
     return stall_started_ && (o_.faults.stall_seconds == 0 || now < stall_until_);
   }
   bool read_some(std::uint64_t now);
+  void hold(std::size_t accepted) const;
   void handle(const wire::Frame& f);
   void on_control(const wire::Frame& f);
   void send_status();
+  void finish();
   bool write_some();
 
   int fd_;
@@ -61,6 +68,8 @@ class Session {
   LinkReport report_;
   bool logged_in_ = false;  // a good login frame came
   bool working_ = false;    // and the status lets files move
+  bool client_all_sent_ = false;
+  bool finish_sent_ = false;
   std::size_t incoming_data_ = 0;
   bool stall_started_ = false;
   std::uint64_t stall_until_ = 0;
@@ -68,14 +77,19 @@ class Session {
 
 LinkReport Session::run() {
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  const int on = 1;  // answers leave at once, not after the client's acknowledgement
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   std::uint64_t last_heard = now_ms();
+  bool sending = false;
   for (;;) {
     const std::uint64_t now = now_ms();
     const bool quiet = stalled(now);
     pollfd p{fd_, POLLRDHUP, 0};
     if (!quiet) p.events |= POLLIN;
     if (!quiet && !out_.pending().empty()) p.events |= POLLOUT;
-    ::poll(&p, 1, 10);
+    // Without a pause while the sender still has frames: its pace is the
+    // connection's, not one output buffer per 10 ms.
+    ::poll(&p, 1, sending ? 0 : 10);
     if (p.revents & (POLLERR | POLLHUP)) {
       report_.end = "connection lost";
       break;
@@ -96,11 +110,14 @@ LinkReport Session::run() {
       report_.end = "dropped by the peer";
       break;
     }
+    sending = false;
     while (working_ && !stalled(now) && out_.pending().size() < kOutputHigh) {
       auto f = sender_.next_frame(now);
       if (!f) break;
       out_.send(*f);
+      sending = true;
     }
+    if (working_ && client_all_sent_) finish();
     if (!write_some()) break;
     if (out_.closing() && out_.pending().empty()) {
       report_.end = "cut inside a frame";
@@ -142,6 +159,13 @@ bool Session::read_some(std::uint64_t now) {
   return true;
 }
 
+void Session::hold(std::size_t accepted) const {
+  if (o_.hold_answer <= 0 || accepted + 1 != static_cast<std::size_t>(o_.hold_answer)) return;
+  std::ofstream(o_.hold_dir / "held").put('\n');
+  for (int i = 0; i < 6000 && !std::filesystem::exists(o_.hold_dir / "go"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void Session::handle(const wire::Frame& f) {
   if (!f.is_data() && f.type() == wire::kControl) return on_control(f);
   if (!working_) return;  // nothing moves before the login is answered
@@ -181,11 +205,21 @@ void Session::on_control(const wire::Frame& f) {
   }
   if (!logged_in_ || o_.faults.no_login_answer) return;
   if (!o_.status_once) send_status();
-  if (f.slot() == wire::kAllSentBeat && working_ && sender_.all_accepted()) {
-    out_.send(
-        wire::frame(wire::control_byte(wire::kControl, 0), wire::lengths_byte(0, wire::kFinished)));
-    report_.finished = true;
+  if (f.slot() == wire::kAllSentBeat && working_) {
+    client_all_sent_ = true;
+    finish_sent_ = false;  // each such heartbeat is answered, in case one answer was lost
+    finish();
   }
+}
+
+// "Finished" once both directions are done: in answer to the client's
+// all-sent heartbeat, or as soon as the last of its own files is accepted.
+void Session::finish() {
+  if (!sender_.all_accepted() || finish_sent_) return;
+  out_.send(
+      wire::frame(wire::control_byte(wire::kControl, 0), wire::lengths_byte(0, wire::kFinished)));
+  report_.finished = true;
+  finish_sent_ = true;
 }
 
 void Session::send_status() {

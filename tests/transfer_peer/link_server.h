@@ -22,6 +22,11 @@ struct LinkOptions {
   std::filesystem::path receive_dir;  // must exist
   Faults faults;
   int idle_seconds = 120;  // a client silent this long is given up
+  // Before accepting the N-th chunk received (from 1; 0 never) the server
+  // writes `hold_dir`/held and waits, deaf and mute, until `hold_dir`/go
+  // exists (at most a minute): a test changes files meanwhile.
+  long hold_answer = 0;
+  std::filesystem::path hold_dir;
 };
 
 // Serves the link on connected socket `fd` for the client that logged in

@@ -11,11 +11,11 @@
 #include <future>
 #include <string>
 
-#include "comwire/handlers.h"
-#include "comwire/handshake.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
-#include "comwire/state.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/state.h"
+#include "comwire/login/handshake.h"
+#include "comwire/net/socket_channel.h"
+#include "comwire/net/sockets.h"
 #include "tests/transfer_peer/peer.h"
 
 namespace {

@@ -11,7 +11,8 @@ const char* const kUsage =
     "usage: transfer_peer --listen ADDRESS:PORT --identity ABCDEF --password PW\n"
     "                     --send-dir DIR --receive-dir DIR [--report FILE.json]\n"
     "                     [--status LETTER[VALUE]] [--status-once] [--sessions N]\n"
-    "                     [--idle-seconds N] [--receive-buffer BYTES] [faults]\n"
+    "                     [--idle-seconds N] [--receive-buffer BYTES]\n"
+    "                     [--hold-answer N:DIR] [faults]\n"
     "faults: --drop-after N --cut-frame N --corrupt-every N --garbage-every N\n"
     "        --hold-every N --foreign-every N --drop-data-every N --wrong-sequence\n"
     "        --repeat-header --no-login-answer --stall FRAMES:SECONDS|FRAMES:forever\n"
@@ -108,6 +109,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
          f.stall_seconds = t == "forever" ? 0 : static_cast<int>(number(t));
          if (f.stall_after == 0 || (t != "forever" && f.stall_seconds == 0))
            throw std::invalid_argument(v);
+       }},
+      {"--hold-answer",
+       [&](const std::string& v) {
+         const auto colon = v.find(':');
+         if (colon == std::string::npos || colon + 1 == v.size()) throw std::invalid_argument(v);
+         o.link.hold_answer = number(v.substr(0, colon));
+         o.link.hold_dir = v.substr(colon + 1);
        }},
       {"--handshake",
        [&](const std::string& v) {

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -33,6 +36,7 @@ enum class Expect {
   kAllMoved,      // finished: outbox empty, both sides hold the other's files
   kNothingMoved,  // the session never started: every file where it was
   kNothingLost,   // cut short: each outbox file still there or received whole
+  kChangedStays,  // a file changed while sent: in the outbox as it now is, never received whole
 };
 
 struct Row {
@@ -43,6 +47,9 @@ struct Row {
   Expect expect;
   std::string said;  // a text the script prints
   FileSet outbox, server;
+  // Run while the server holds its answer to the second chunk; returns the
+  // outbox as it should be afterwards.
+  std::function<FileSet(const fs::path& outbox)> change = {};
 };
 
 Bytes random_bytes(std::size_t n, std::uint32_t seed) {
@@ -60,6 +67,22 @@ FileSet files(char prefix, const std::vector<std::size_t>& sizes, std::uint32_t 
     set[name] = random_bytes(sizes[i], seed + static_cast<std::uint32_t>(i));
   }
   return set;
+}
+
+// Chunks of zeros left as holes, so that large test files take no room.
+void write_sparse(const fs::path& path, const Bytes& data) {
+  constexpr std::size_t kChunk = 32768;
+  std::ofstream out(path, std::ios::binary);
+  for (std::size_t at = 0; at < data.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, data.size() - at);
+    if (std::all_of(data.begin() + at, data.begin() + at + n, [](auto b) { return b == 0; })) {
+      out.seekp(static_cast<std::streamoff>(n), std::ios::cur);
+    } else {
+      out.write(reinterpret_cast<const char*>(data.data() + at), static_cast<std::streamsize>(n));
+    }
+  }
+  out.close();
+  fs::resize_file(path, data.size());
 }
 
 FileSet folder(const fs::path& dir) {
@@ -101,10 +124,14 @@ void run_row(const Row& row, int host) {
   testsupport::ScratchDir dir;
   for (const char* sub : {"outbox", "inbox", "served", "received"})
     fs::create_directories(dir / sub);
-  for (const auto& [name, data] : row.outbox) testsupport::write_file(dir / "outbox" / name, data);
-  for (const auto& [name, data] : row.server) testsupport::write_file(dir / "served" / name, data);
+  for (const auto& [name, data] : row.outbox) write_sparse(dir / "outbox" / name, data);
+  for (const auto& [name, data] : row.server) write_sparse(dir / "served" / name, data);
+  Row with_hold = row;
+  if (row.change)
+    with_hold.peer_args.insert(with_hold.peer_args.end(),
+                               {"--hold-answer", "2:" + dir.path().string()});
   std::string address;
-  const auto peer_process = start_peer(row, dir.path(), host, address);
+  const auto peer_process = start_peer(with_hold, dir.path(), host, address);
   ASSERT_TRUE(peer_process) << "no loopback address to listen on";
   testsupport::BackgroundProcess& peer = *peer_process;
 
@@ -127,7 +154,19 @@ void run_row(const Row& row, int host) {
     password_given = password_given || s.rfind("password=", 0) == 0;
   }
   if (!password_given) script.insert(script.end(), {"--set", std::string("password=") + kPassword});
+  // The change, once the server holds its answer; then the server goes on.
+  FileSet changed;
+  std::thread changer;
+  if (row.change) {
+    changer = std::thread([&] {
+      for (int i = 0; i < 12000 && !fs::exists(dir / "held"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (fs::exists(dir / "held")) changed = row.change(dir / "outbox");
+      testsupport::write_file(dir / "go", "");
+    });
+  }
   const auto run = testsupport::run_process(script);
+  if (changer.joinable()) changer.join();
   EXPECT_EQ(run.exit_code, row.exit_code) << run.out << run.err;
   if (!row.said.empty()) {
     EXPECT_NE(run.out.find(row.said), std::string::npos) << run.out;
@@ -158,6 +197,11 @@ void run_row(const Row& row, int host) {
       EXPECT_TRUE(outbox == row.outbox);
       EXPECT_TRUE(inbox.empty());
       EXPECT_TRUE(received.empty());
+      break;
+    case Expect::kChangedStays:
+      EXPECT_TRUE(fs::exists(dir / "held")) << "the server never held an answer";
+      EXPECT_TRUE(outbox == changed) << outbox.size() << " files in the outbox";
+      for (const auto& [name, data] : changed) EXPECT_FALSE(received.count(name)) << name;
       break;
     case Expect::kNothingLost: {
       std::size_t kept = 0;
@@ -249,6 +293,73 @@ TEST_F(TransferSession, APeerThatStopsReadingWhileTheClientSends) {
   run_rows({lost("a full connection", {"--stall", "40:forever", "--receive-buffer", "4096"},
                  files('u', std::vector<std::size_t>(12, 40000), 300))},
            25);
+}
+
+// The server holds its answer to the second chunk of a 200,000-byte file
+// while the test changes the file: the script leaves it, names it and ends
+// with 6, and neither version is lost.
+TEST_F(TransferSession, FilesThatChangeWhileSentStayInTheOutbox) {
+  if (!serving()) return;
+  auto changing = [](std::string name, std::function<Bytes(const Bytes&)> change) {
+    const FileSet outbox = {{"changing.bin", random_bytes(200000, 400)}};
+    return Row{std::move(name),
+               {},
+               {},
+               6,
+               Expect::kChangedStays,
+               "changing.bin (changed while it was being sent)",
+               outbox,
+               {},
+               [outbox, change](const fs::path& dir) {
+                 const Bytes now = change(outbox.at("changing.bin"));
+                 // Written beside it and renamed over it, as editors save; a
+                 // few seconds later, so that a version of the same size
+                 // differs in its time.
+                 testsupport::write_file(dir / ".new", now);
+                 fs::last_write_time(dir / ".new", fs::last_write_time(dir / "changing.bin") +
+                                                       std::chrono::seconds(5));
+                 fs::rename(dir / ".new", dir / "changing.bin");
+                 return FileSet{{"changing.bin", now}};
+               }};
+  };
+  run_rows({changing("grown by 5,000 bytes",
+                     [](Bytes b) {
+                       const Bytes more = random_bytes(5000, 401);
+                       b.insert(b.end(), more.begin(), more.end());
+                       return b;
+                     }),
+            changing("shrunk to 100,000 bytes",
+                     [](Bytes b) {
+                       b.resize(100000);
+                       return b;
+                     }),
+            changing("replaced by a new version of the same size",
+                     [](const Bytes& b) { return random_bytes(b.size(), 402); })},
+           45);
+}
+
+// 30,000,000 bytes each way: the numbers in the status text need six digits
+// and the name still arrives whole (sparse files, so nothing takes room).
+TEST_F(TransferSession, LargeFilesArriveUnderTheirNames) {
+  if (!serving()) return;
+  auto large = [](std::uint32_t seed) {
+    Bytes b(30000000, 0);
+    const Bytes head = random_bytes(70000, seed), tail = random_bytes(5000, seed + 1);
+    std::copy(head.begin(), head.end(), b.begin());
+    std::copy(tail.begin(), tail.end(), b.end() - static_cast<long>(tail.size()));
+    for (std::size_t at = 1 << 20; at < b.size(); at += 1 << 20)
+      b[at] = static_cast<unsigned char>(at >> 20);
+    return b;
+  };
+  run_rows({{"30 MB each way",
+             {},
+             {},
+             0,
+             Expect::kAllMoved,
+             "received ",
+             {{"bigfile1", large(500)}},
+             {{"bigfile2", large(600)}}}},
+           50);
 }
 
 TEST_F(TransferSession, LoginsThatFail) {

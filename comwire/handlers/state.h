@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "comwire/handshake.h"
 #include "comwire/link/context.h"
-#include "comwire/sockets.h"
+#include "comwire/login/handshake.h"
+#include "comwire/net/sockets.h"
 
 namespace comwire {
 

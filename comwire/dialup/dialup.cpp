@@ -1,4 +1,4 @@
-#include "comwire/dialup.h"
+#include "comwire/dialup/dialup.h"
 
 #include <algorithm>
 #include <cstdio>

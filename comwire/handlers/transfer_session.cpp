@@ -7,11 +7,11 @@
 #include <string>
 
 #include "addon/handler.h"
-#include "comwire/handlers.h"
-#include "comwire/socket_channel.h"
-#include "comwire/sockets.h"
-#include "comwire/state.h"
-#include "comwire/transfer_ports.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/state.h"
+#include "comwire/handlers/transfer_ports.h"
+#include "comwire/net/socket_channel.h"
+#include "comwire/net/sockets.h"
 
 namespace comwire {
 namespace {
@@ -152,9 +152,10 @@ std::int32_t TcpConnect(CallRecord* record) {
     // A peer that stops reading must not hold the host for longer than a
     // silent one would: this bounds the login's sends, and the link's own
     // sends wait only as long as the peer's silence allows (BoundLink).
-    link::SocketLink::limit_sends(socket, link::kReceiveTimeoutMs);
-    context->f.socket = socket;
-    context->f.session_start = services.call<slot::CurrentTime>();
+    SocketChannel::limit_sends(socket, link::kReceiveTimeoutMs);
+    SocketChannel::send_at_once(socket);
+    context->session.socket = socket;
+    context->session.session_start = services.call<slot::CurrentTime>();
     state().transfer = context;
     return run_block(r);
   });
@@ -184,7 +185,7 @@ std::int32_t Torvi(CallRecord* record) {
 
     Identity identity;
     std::copy_n(value.begin(), identity.size(), identity.begin());
-    SocketChannel channel(context->f.socket);
+    SocketChannel channel(context->session.socket);
     LoginResult login = run_login(channel, identity, state().password, &system_random);
     if (login.code != login::kSuccess) return refuse(r, login.code);
     library_services(r).call<slot::AesExpandKey>(login.key.data(), state().key_schedule.data());

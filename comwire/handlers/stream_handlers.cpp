@@ -8,9 +8,9 @@
 #include <string>
 
 #include "addon/handler.h"
-#include "comwire/handlers.h"
-#include "comwire/sockets.h"
-#include "comwire/state.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/state.h"
+#include "comwire/net/sockets.h"
 
 namespace comwire {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "comwire/connecting_dialog.h"
+#include "comwire/dialup/connecting_dialog.h"
 
 namespace comwire::dialup {
 

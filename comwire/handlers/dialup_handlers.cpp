@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "addon/handler.h"
-#include "comwire/dialup.h"
-#include "comwire/handlers.h"
-#include "comwire/state.h"
+#include "comwire/dialup/dialup.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/state.h"
 
 namespace comwire {
 namespace {

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "addon/handler.h"
-#include "comwire/handlers.h"
-#include "comwire/state.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/state.h"
 
 namespace comwire {
 

@@ -6,7 +6,7 @@
 #include "addon/abi.h"
 #include "addon/services.h"
 #include "comwire/link/link.h"
-#include "comwire/link/socket_link.h"
+#include "comwire/net/socket_channel.h"
 
 namespace comwire {
 
@@ -41,6 +41,7 @@ class HostFiles final : public link::FileSource {
   link::FileHandle open(link::ListEntry entry) override;
   std::uint32_t seek(link::FileHandle file, std::int32_t offset, int origin) override;
   long read(link::FileHandle file, std::uint8_t* out, std::uint32_t count) override;
+  std::uint32_t modified(link::FileHandle file) override;
   void close(link::FileHandle file) override;
   void remove(link::ListEntry entry) override;
 
@@ -56,7 +57,7 @@ class BoundLink {
   link::Link* operator->() { return &link_; }
 
  private:
-  link::SocketLink channel_;
+  SocketChannel channel_;
   HostEnvironment environment_;
   HostFiles files_;
   link::Link link_;

@@ -1,4 +1,4 @@
-#include "comwire/sockets.h"
+#include "comwire/net/sockets.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

@@ -1,8 +1,8 @@
 // comwire's exported tables. Pure data: nothing runs when the library loads.
 #include "addon/linkage.h"
 
-#include "comwire/handlers.h"
-#include "comwire/state.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/state.h"
 
 namespace comwire {
 

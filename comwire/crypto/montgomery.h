@@ -4,7 +4,7 @@
 // has no 128-bit product it is power_mod itself.
 #pragma once
 
-#include "comwire/big_number.h"
+#include "comwire/crypto/big_number.h"
 
 namespace comwire {
 

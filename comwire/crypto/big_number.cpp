@@ -1,4 +1,4 @@
-#include "comwire/big_number.h"
+#include "comwire/crypto/big_number.h"
 
 namespace comwire {
 namespace {

@@ -1,4 +1,4 @@
-#include "comwire/state.h"
+#include "comwire/handlers/state.h"
 
 namespace comwire {
 

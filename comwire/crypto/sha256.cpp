@@ -1,4 +1,4 @@
-#include "comwire/sha256.h"
+#include "comwire/crypto/sha256.h"
 
 #include <cstring>
 

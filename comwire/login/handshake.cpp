@@ -1,14 +1,15 @@
-#include "comwire/handshake.h"
+#include "comwire/login/handshake.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "codec/crc32.h"
-#include "comwire/big_number.h"
-#include "comwire/montgomery.h"
-#include "comwire/sha256.h"
+#include "comwire/crypto/big_number.h"
+#include "comwire/crypto/montgomery.h"
+#include "comwire/crypto/sha256.h"
 
 namespace comwire {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using Bytes128 = std::array<std::uint8_t, kWireBytes>;
 
 // A payload followed by its CRC-32, little-endian, in one send.
-bool send_message(ByteChannel& channel, std::span<const std::uint8_t> payload) {
+bool send_message(Channel& channel, std::span<const std::uint8_t> payload) {
   std::uint8_t frame[login::kMaxPayload + 4];
   std::memcpy(frame, payload.data(), payload.size());
   const std::uint32_t crc = codec::crc32(payload);
@@ -27,11 +28,28 @@ bool send_message(ByteChannel& channel, std::span<const std::uint8_t> payload) {
 
 enum class Received { kWhole, kShort, kBadCheck };
 
+// Fills `out` from what arrives within `limit_ms`, stopping early when the
+// peer closes; how many bytes came. Never reads past `out`.
+std::size_t gather(Channel& channel, std::span<std::uint8_t> out, int limit_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    const long n = channel.receive(out.subspan(got), static_cast<int>(left));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 // Exactly payload + 4 bytes: what follows belongs to the next layer.
-Received receive_message(ByteChannel& channel, std::span<std::uint8_t> payload, int limit_ms) {
+Received receive_message(Channel& channel, std::span<std::uint8_t> payload, int limit_ms) {
   std::uint8_t frame[login::kMaxPayload + 4];
   const std::size_t n = payload.size() + 4;
-  if (channel.receive({frame, n}, limit_ms) < n) return Received::kShort;
+  if (gather(channel, {frame, n}, limit_ms) < n) return Received::kShort;
   codec::Crc32 check;
   check.update({frame, n});
   if (check.register_value() != codec::kCrc32Residue) return Received::kBadCheck;
@@ -48,7 +66,7 @@ Sha256Digest digest_of(const Parts&... parts) {
 
 }  // namespace
 
-LoginResult run_login(ByteChannel& channel, const Identity& identity, const PasswordStore& password,
+LoginResult run_login(Channel& channel, const Identity& identity, const PasswordStore& password,
                       const RandomSource& random, int receive_limit_ms) {
   LoginResult result;
   auto fail = [&](int code) {

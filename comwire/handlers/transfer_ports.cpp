@@ -1,4 +1,4 @@
-#include "comwire/transfer_ports.h"
+#include "comwire/handlers/transfer_ports.h"
 
 #include <chrono>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "addon/handler.h"
 #include "addon/linkage.h"
-#include "comwire/state.h"
+#include "comwire/handlers/state.h"
 
 namespace comwire {
 
@@ -84,6 +84,12 @@ long HostFiles::read(link::FileHandle file, std::uint8_t* out, std::uint32_t cou
                                                                        : -1;
 }
 
+std::uint32_t HostFiles::modified(link::FileHandle file) {
+  // A host without the service: the size alone tells a changed file.
+  if (!record_.services->has<slot::GetFileTime>()) return 0;
+  return record_.services->call<slot::GetFileTime>(static_cast<addon::FileHandle>(file));
+}
+
 void HostFiles::close(link::FileHandle file) { record_.services->call<slot::CloseFile>(file); }
 
 void HostFiles::remove(link::ListEntry entry) {
@@ -98,21 +104,21 @@ void HostFiles::remove(link::ListEntry entry) {
 // --- the bound link ------------------------------------------------------------
 
 BoundLink::BoundLink(addon::CallRecord& record, link::Context& context)
-    : channel_(context.f.socket),
+    : channel_(context.session.socket),
       environment_(library_services(record)),
       files_(record),
       link_(context, link::LinkPorts{channel_, environment_, files_,
                                      library_services(record).get<slot::Crc32Register>()}) {
   // Sends wait for room no longer than until the peer would count as silent:
   // past that, each call takes what fits and the poll reports the silence.
-  const link::ContextFields& f = context.f;
+  const link::ContextFields& f = context.session;
   const std::uint32_t quiet = environment_.now() - f.last_valid_frame;
   channel_.wait_at_most(quiet < f.receive_timeout_ms ? f.receive_timeout_ms - quiet : 0);
 }
 
 link::Context* active_session() {
   link::Context* c = state().transfer;
-  return c != nullptr && (c->f.flags & link::kInSession) ? c : nullptr;
+  return c != nullptr && (c->session.flags & link::kInSession) ? c : nullptr;
 }
 
 }  // namespace comwire

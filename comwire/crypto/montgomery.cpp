@@ -1,4 +1,4 @@
-#include "comwire/montgomery.h"
+#include "comwire/crypto/montgomery.h"
 
 #if defined(__SIZEOF_INT128__)
 

@@ -9,19 +9,9 @@
 #include <functional>
 #include <span>
 
-namespace comwire {
+#include "comwire/net/channel.h"
 
-// The connection as the handshake sees it.
-class ByteChannel {
- public:
-  virtual ~ByteChannel() = default;
-  // One send of all the bytes; returns how many the connection took
-  // (negative on an error).
-  virtual long send(std::span<const std::uint8_t> bytes) = 0;
-  // Gathers bytes into `out` until it is full, the peer closes, an error,
-  // or `limit_ms` pass; returns how many arrived. Never reads past `out`.
-  virtual std::size_t receive(std::span<std::uint8_t> out, int limit_ms) = 0;
-};
+namespace comwire {
 
 // Fills 128 bytes, or returns false.
 using RandomSource = std::function<bool(std::span<std::uint8_t, 128>)>;
@@ -49,7 +39,7 @@ struct LoginResult {
   SessionKey key{};
 };
 
-LoginResult run_login(ByteChannel& channel, const Identity& identity, const PasswordStore& password,
+LoginResult run_login(Channel& channel, const Identity& identity, const PasswordStore& password,
                       const RandomSource& random, int receive_limit_ms = login::kReceiveLimitMs);
 
 // 128 bytes from the system's random generator.

@@ -1,11 +1,12 @@
 // The subroutines a transfer block polls: TviStat pumps the link and reports
 // the session state, TviClk the time since the connection opened, TviSlot
-// steps and reports a slot, TviBuff and TviAck take a received chunk. Each
+// steps and reports a slot (and leaves its name, or the path of a file it
+// left unsent, as the value), TviBuff and TviAck take a received chunk. Each
 // works only while a login's block runs; slot numbers outside their range
 // change nothing.
 #include "addon/handler.h"
-#include "comwire/handlers.h"
-#include "comwire/transfer_ports.h"
+#include "comwire/handlers/handlers.h"
+#include "comwire/handlers/transfer_ports.h"
 
 namespace comwire {
 namespace {
@@ -57,7 +58,17 @@ std::int32_t TviSlot(CallRecord* record) {
     if (context == nullptr || !read_slot(r, 0, k)) return addon::kFailed;
     char* text = r.services->call<slot::SetTextResult>(&r, link::kStatusTextBytes, 0);
     if (text == nullptr) return addon::raise_error(r, kResultRefused);
-    BoundLink(r, *context)->step_slot(k, text);
+    BoundLink link(r, *context);
+    link->step_slot(k, text);
+    // The value: the path of a file the call left where it is (its open put
+    // it there), else the slot's 8 name bytes, which the status text holds
+    // at a place that moves with the numbers before them.
+    if (text[1] != static_cast<char>(link::SlotStatus::kChanged) &&
+        text[1] != static_cast<char>(link::SlotStatus::kSkipped)) {
+      const auto name = link->name_of(k);
+      r.value = reinterpret_cast<std::uint8_t*>(const_cast<char*>(name.data()));
+      r.value_length = static_cast<std::uint32_t>(name.size());
+    }
     return addon::kCompleted;
   });
 }
