@@ -290,38 +290,41 @@ void HostWindows::lay_out(Entry& e) {
   if (holder != 0) MoveWindow(holder, 0, top, width, bottom - top, 1);
 }
 
-LRESULT HostWindows::frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+// Both window classes keep their entry (the creation parameter) in the
+// window's user data from WM_CREATE to WM_NCDESTROY; null outside that time.
+HostWindows::Entry* HostWindows::entry_during(HWND hwnd, UINT msg, LPARAM lp) {
   if (msg == WM_CREATE) {
     const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    return 0;
+    return nullptr;
   }
   Entry* e = entry_of(hwnd);
   if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+  return e;
+}
+
+// What a host window records, it answers itself; a host window stays open
+// when asked to close, so the script goes on.
+bool HostWindows::recorded(Entry& e, UINT msg, WPARAM wp, LPARAM lp) {
+  return record_message(e, msg, wp, lp) && (msg != WM_SYSCOMMAND || (wp & 0xFFF0) == SC_CLOSE);
+}
+
+LRESULT HostWindows::frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  Entry* e = entry_during(hwnd, msg, lp);
+  if (msg == WM_CREATE) return 0;
   if (e == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
   if (msg == WM_SIZE) {
     if (e->record.window != nullptr) lay_out(*e);
     return 0;
   }
-  if (record_message(*e, msg, wp, lp)) {
-    // A host window stays open when asked to close: the script goes on.
-    if (msg != WM_SYSCOMMAND || (wp & 0xFFF0) == SC_CLOSE) return 0;
-  }
+  if (recorded(*e, msg, wp, lp)) return 0;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 LRESULT HostWindows::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    return 0;
-  }
-  Entry* e = entry_of(hwnd);
-  if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-  if (e == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  if (record_message(*e, msg, wp, lp)) {
-    if (msg != WM_SYSCOMMAND || (wp & 0xFFF0) == SC_CLOSE) return 0;
-  }
+  Entry* e = entry_during(hwnd, msg, lp);
+  if (msg == WM_CREATE) return 0;
+  if (e != nullptr && recorded(*e, msg, wp, lp)) return 0;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 

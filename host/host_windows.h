@@ -61,6 +61,8 @@ class HostWindows {
   static twwin::LRESULT frame_proc(twwin::HWND, twwin::UINT, twwin::WPARAM, twwin::LPARAM);
   static twwin::LRESULT window_proc(twwin::HWND, twwin::UINT, twwin::WPARAM, twwin::LPARAM);
   static bool record_message(Entry& entry, twwin::UINT msg, twwin::WPARAM wp, twwin::LPARAM lp);
+  static Entry* entry_during(twwin::HWND hwnd, twwin::UINT msg, twwin::LPARAM lp);
+  static bool recorded(Entry& entry, twwin::UINT msg, twwin::WPARAM wp, twwin::LPARAM lp);
   static void lay_out(Entry& entry);
   void rebuild_fonts();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "addon/tests/services_fixture.h"
 #include "codec/crc32.h"
 #include "host/fault_plan.h"
 #include "host/host.h"
@@ -12,23 +13,8 @@
 namespace {
 
 namespace slot = addon::slot;
-using host::ActiveCall;
 
-class CallServices : public ::testing::Test {
- protected:
-  void SetUp() override { host.load(TW_LIB_DIR "/testaddon.so"); }
-  // Runs `body` inside RunBlock's block, with the record of that call.
-  host::CallOutcome inside(host::CallBuilder call, std::function<void(addon::CallRecord&)> body) {
-    return call
-        .on_result([&](ActiveCall& c) {
-          body(c.record());
-          return 0;
-        })
-        .run();
-  }
-  host::Host host{{.poison = true}};
-  const addon::ServiceVector& s = host.services();
-};
+class CallServices : public servicetest::ServicesFixture {};
 
 TEST_F(CallServices, PrintClockCrcAndIntegerArgument) {
   char buffer[64];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "addon/tests/services_fixture.h"
 #include "host/host.h"
 #include "host/host_windows.h"
 #include "platform/win/twwin.h"
@@ -13,22 +14,8 @@
 namespace {
 
 namespace slot = addon::slot;
-using host::ActiveCall;
 
-class WindowServices : public ::testing::Test {
- protected:
-  void SetUp() override { host.load(TW_LIB_DIR "/testaddon.so"); }
-  host::CallOutcome inside(host::CallBuilder call, std::function<void(addon::CallRecord&)> body) {
-    return call
-        .on_result([&](ActiveCall& c) {
-          body(c.record());
-          return 0;
-        })
-        .run();
-  }
-  host::Host host{{.poison = true}};
-  const addon::ServiceVector& s = host.services();
-};
+class WindowServices : public servicetest::ServicesFixture {};
 
 struct ReaderCase {
   const char* value;
