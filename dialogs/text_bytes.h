@@ -29,4 +29,7 @@ std::u32string decode_text(std::string_view bytes, std::string_view charset);
 std::string encode_edited_text(std::u32string_view text, std::string_view before,
                                std::string_view charset);
 
+// Appends `c` to `out` in UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace dialogs

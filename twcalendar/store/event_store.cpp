@@ -84,10 +84,10 @@ class CEventStore::Batch {
   bool holds(std::string_view record) {
     YearStore* store = store_for(record);
     if (!store) return false;
-    auto [index, fresh] = indexes_.try_emplace(store);
-    if (fresh)
-      for_each_record(store->text, [&](std::string_view held) { index->second.insert(held); });
-    return index->second.contains(record.substr(1));
+    const auto [entry, fresh] = indexes_.try_emplace(store);
+    auto& index = entry->second;  // a name of its own: lambdas cannot capture a binding
+    if (fresh) for_each_record(store->text, [&](std::string_view held) { index.insert(held); });
+    return index.contains(record.substr(1));
   }
 
   // Removing and replacing act on the store of the record's own year, as

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "dialogs/text_bytes.h"
 #include "tarntooutlook/automation/variant.h"
 #include "tarntooutlook/core/automation_date.h"
 
@@ -113,20 +114,8 @@ std::string utf8_quoted(const std::u16string& text) {
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      dialogs::append_utf8(out, c);
     }
   };
   for (std::size_t at = 0; at < text.size();) put(next_code_point(text, at));
