@@ -161,21 +161,21 @@ HWND HostWindows::top_level(const addon::HostWindowRecord& record) const {
   return h;
 }
 
-addon::HostWindowRecord* HostWindows::make(const NewWindow& spec, std::string& error) {
-  if (find(spec.name) != nullptr) {
-    error = "a window named " + spec.name + " exists already";
+addon::HostWindowRecord* HostWindows::make(const NewWindow& wanted, std::string& error) {
+  if (find(wanted.name) != nullptr) {
+    error = "a window named " + wanted.name + " exists already";
     return nullptr;
   }
   addon::HostWindowRecord* parent = nullptr;
-  if (!spec.parent.empty() && (parent = find(spec.parent)) == nullptr) {
-    error = "unknown window " + spec.parent;
+  if (!wanted.parent.empty() && (parent = find(wanted.parent)) == nullptr) {
+    error = "unknown window " + wanted.parent;
     return nullptr;
   }
   auto entry = std::make_unique<Entry>();
   Entry& e = *entry;
   e.owner = this;
-  e.name = spec.name;
-  e.title = spec.title.empty() ? spec.name : spec.title;
+  e.name = wanted.name;
+  e.title = wanted.title.empty() ? wanted.name : wanted.title;
   addon::HostWindowRecord& r = e.record;
 
   // The metrics controls are sized with: the dialog font's by default.
@@ -186,8 +186,8 @@ addon::HostWindowRecord* HostWindows::make(const NewWindow& spec, std::string& e
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(0, dc);
-    r.char_width = spec.char_width.value_or(tm.tmAveCharWidth);
-    r.line_height = spec.line_height.value_or(tm.tmHeight);
+    r.char_width = wanted.char_width.value_or(tm.tmAveCharWidth);
+    r.line_height = wanted.line_height.value_or(tm.tmHeight);
   }
   r.title_length = static_cast<std::uint32_t>(e.title.size());
   r.title = e.title.c_str();
@@ -197,16 +197,17 @@ addon::HostWindowRecord* HostWindows::make(const NewWindow& spec, std::string& e
   HWND frame = 0, window = 0;
   if (parent != nullptr) {
     r.style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-    window = CreateWindowExA(0, kWindowClass, e.title.c_str(), r.style, spec.x, spec.y, spec.width,
-                             spec.height, as_window(parent->window), 0, instance, &e);
-  } else if (spec.frameless) {
+    window =
+        CreateWindowExA(0, kWindowClass, e.title.c_str(), r.style, wanted.x, wanted.y, wanted.width,
+                        wanted.height, as_window(parent->window), 0, instance, &e);
+  } else if (wanted.frameless) {
     r.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
-    window = CreateWindowExA(0, kWindowClass, e.title.c_str(), r.style, spec.x, spec.y, spec.width,
-                             spec.height, 0, 0, instance, &e);
+    window = CreateWindowExA(0, kWindowClass, e.title.c_str(), r.style, wanted.x, wanted.y,
+                             wanted.width, wanted.height, 0, 0, instance, &e);
   } else {
     frame = CreateWindowExA(0, kFrameClass, e.title.c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, spec.x, spec.y,
-                            spec.width, spec.height, 0, 0, instance, &e);
+                            WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, wanted.x, wanted.y,
+                            wanted.width, wanted.height, 0, 0, instance, &e);
     if (frame != 0) {
       r.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
       window = CreateWindowExA(0, kWindowClass, "", r.style, 0, 0, 0, 0, frame, 0, instance, &e);
@@ -214,7 +215,7 @@ addon::HostWindowRecord* HostWindows::make(const NewWindow& spec, std::string& e
     }
   }
   if (window == 0) {
-    error = "cannot create window " + spec.name;
+    error = "cannot create window " + wanted.name;
     return nullptr;
   }
   r.window = as_pointer(window);

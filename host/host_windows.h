@@ -34,7 +34,7 @@ class HostWindows {
   HostWindows& operator=(const HostWindows&) = delete;
 
   // The record of a new host window, or null with the reason in `error`.
-  addon::HostWindowRecord* make(const NewWindow& spec, std::string& error);
+  addon::HostWindowRecord* make(const NewWindow& wanted, std::string& error);
   addon::HostWindowRecord* find(std::string_view name);
   addon::HostWindowRecord* last();  // the one made last, or null
   std::string name_of(const addon::HostWindowRecord& record) const;

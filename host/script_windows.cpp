@@ -100,13 +100,13 @@ std::optional<std::string> input(Host& host, Kind kind, const std::vector<std::s
 }
 
 std::optional<std::string> make_window(Host& host, const std::vector<std::string>& words) {
-  NewWindow spec;
-  spec.name = words[0];
-  if (spec.name.empty()) return "a window needs a name";
+  NewWindow wanted;
+  wanted.name = words[0];
+  if (wanted.name.empty()) return "a window needs a name";
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& option = words[i];
     if (option == "--frameless") {
-      spec.frameless = true;
+      wanted.frameless = true;
       continue;
     }
     const std::string& value = words[++i];
@@ -115,22 +115,22 @@ std::optional<std::string> make_window(Host& host, const std::vector<std::string
       if (!p) return option + (option == "--size" ? " needs WxH" : " needs X,Y");
       if (option == "--size") {
         if (p->first <= 0 || p->second <= 0) return "--size needs a positive WxH";
-        std::tie(spec.width, spec.height) = *p;
+        std::tie(wanted.width, wanted.height) = *p;
       } else {
-        std::tie(spec.x, spec.y) = *p;
+        std::tie(wanted.x, wanted.y) = *p;
       }
     } else if (option == "--title") {
-      spec.title = value;
+      wanted.title = value;
     } else if (option == "--parent") {
-      spec.parent = value;
+      wanted.parent = value;
     } else {
       const auto n = number(value);
       if (!n || *n <= 0) return option + " needs a positive integer";
-      (option == "--charwidth" ? spec.char_width : spec.line_height) = static_cast<int>(*n);
+      (option == "--charwidth" ? wanted.char_width : wanted.line_height) = static_cast<int>(*n);
     }
   }
   std::string error;
-  if (host.windows().make(spec, error) == nullptr) return error;
+  if (host.windows().make(wanted, error) == nullptr) return error;
   return std::nullopt;
 }
 

@@ -154,10 +154,10 @@ TEST(HostWindowsOfAHost, DataBlockFontsAndWindowsEndWithTheHost) {
     EXPECT_FALSE(host.windows().set_font(host::HostWindows::kMaxFonts, "p8+Sans"));
 
     std::string error;
-    host::NewWindow spec;
-    spec.name = "w";
-    spec.title = "T";
-    addon::HostWindowRecord* r = host.windows().make(spec, error);
+    host::NewWindow wanted;
+    wanted.name = "w";
+    wanted.title = "T";
+    addon::HostWindowRecord* r = host.windows().make(wanted, error);
     ASSERT_NE(r, nullptr) << error;
     frame = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(r->frame));
     window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(r->window));
@@ -179,8 +179,8 @@ TEST(HostWindowsOfAHost, DataBlockFontsAndWindowsEndWithTheHost) {
     EXPECT_EQ(events[1].wparam, twwin::SC_CLOSE);
     EXPECT_TRUE(twwin::IsWindow(frame));
 
-    spec.title.clear();
-    EXPECT_EQ(host.windows().make(spec, error), nullptr);
+    wanted.title.clear();
+    EXPECT_EQ(host.windows().make(wanted, error), nullptr);
     EXPECT_EQ(error, "a window named w exists already");
   }
   EXPECT_FALSE(twwin::IsWindow(frame));
