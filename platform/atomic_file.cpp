@@ -1,4 +1,4 @@
-#include "twcalendar/store/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,15 +13,14 @@
 #include "platform/file_io.h"
 #include "platform/unique_fd.h"
 
-namespace twcal {
+namespace platform {
 namespace {
 
 constexpr std::string_view kTemporarySuffix = ".saving";
 
 // Makes the rename itself durable; a failure here loses nothing already safe.
 void flush_directory(const std::filesystem::path& dir) {
-  platform::UniqueFd fd(
-      ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
 }
 
@@ -54,7 +53,8 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path) {
   return temporary;
 }
 
-int write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+int write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                          const std::function<bool()>& before_rename) {
   std::filesystem::path target;
   struct stat existing {};
   bool exists = false;
@@ -66,7 +66,7 @@ int write_file_atomically(const std::filesystem::path& path, std::string_view by
   // A new file gets the mode files made in its folder usually get; a file
   // replaced keeps its own, from before the first byte is written.
   const mode_t mode = exists ? existing.st_mode & 07777 : 0666;
-  platform::UniqueFd file(
+  UniqueFd file(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0666));
   if (!file.valid()) return errno;
   int error = 0;
@@ -76,9 +76,9 @@ int write_file_atomically(const std::filesystem::path& path, std::string_view by
     [[maybe_unused]] const int kept = ::fchown(file.get(), existing.st_uid, existing.st_gid);
     if (::fchmod(file.get(), mode) != 0) error = errno;
   }
-  if (error == 0 && (!platform::write_all(file.get(), bytes) || ::fsync(file.get()) != 0))
-    error = errno;
+  if (error == 0 && (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0)) error = errno;
   if (!file.close() && error == 0) error = errno;
+  if (error == 0 && before_rename && !before_rename()) error = ECANCELED;
   if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
@@ -88,4 +88,4 @@ int write_file_atomically(const std::filesystem::path& path, std::string_view by
   return 0;
 }
 
-}  // namespace twcal
+}  // namespace platform

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
-namespace twcal {
+namespace platform {
 
 // The temporary file that write_file_atomically() fills before it renames it
 // over `path`.
@@ -17,7 +18,10 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path);
 // made in its folder. A symbolic link at `path` stays: the file it leads to
 // is replaced, beside it. Returns 0, or the errno of the step that failed (a
 // link that leads nowhere, something at `path` that is no regular file);
-// `path` is then as it was.
-int write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+// `path` is then as it was. `before_rename`, when given, runs once the new
+// file is complete and flushed; false from it stops there (ECANCELED), the
+// new file removed. Tests use it to stop a save at its last step.
+int write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                          const std::function<bool()>& before_rename = {});
 
-}  // namespace twcal
+}  // namespace platform

@@ -417,9 +417,10 @@ struct FileStatus {
 // The whole file, or kIo with the errno.
 FileStatus read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
 
-// Replaces the file at `path` with `bytes`: they are written to a new file
-// beside it, flushed, given the old file's mode and renamed over it, so the
-// file is always either the old one or the new one. `before_rename` (when
+// Replaces the file at `path`, which must be there, with `bytes` through
+// platform::write_file_atomically(): written beside it, flushed, given the
+// old file's mode (and owner where allowed) and renamed over it, so the file
+// is always either the old one or the new one. `before_rename` (when
 // set) runs just before the rename; returning false stops there, the new
 // file is removed and kIo (ECANCELED) is returned. A symbolic link is
 // followed: the file it names is replaced.

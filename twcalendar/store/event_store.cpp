@@ -9,9 +9,9 @@
 #include <unordered_set>
 
 #include "dialogs/drop_file.h"
+#include "platform/atomic_file.h"
 #include "platform/file_io.h"
 #include "platform/unique_fd.h"
-#include "twcalendar/store/atomic_file.h"
 #include "twcalendar/store/event_record.h"
 #include "twcalendar/store/year_file.h"
 #include "twcalendar/store/year_store.h"
@@ -122,7 +122,8 @@ class CEventStore::Batch {
     auto save = [&](YearStore& store) {
       if (!store.unsaved) return;
       int error = catch_up(store);
-      if (error == 0) error = write_file_atomically(store.path, year_file_from_store(store.text));
+      if (error == 0)
+        error = platform::write_file_atomically(store.path, year_file_from_store(store.text));
       if (error != 0) {
         if (failed.ok()) failed = {StoreProblem::kFailedSave, store.path, error};
         return;
@@ -409,7 +410,7 @@ bool CEventStore::import_claimed_file(Batch& batch, bool recovering, bool& inser
     if (d.placed) taken_.insert(d.entries.begin(), d.entries.end());
   }
   if (waiting.empty()) return claimed.remove();
-  if (waiting != claimed.text()) write_file_atomically(path, waiting);
+  if (waiting != claimed.text()) platform::write_file_atomically(path, waiting);
   return false;
 }
 

@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "dialogs/drop_file.h"
+#include "platform/atomic_file.h"
 #include "platform/file_io.h"
 #include "store_fixture.h"
-#include "twcalendar/store/atomic_file.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(StoreTest, SaveWritesThroughALinkedYearFile) {
   EXPECT_TRUE(fs::is_symlink(year_path(2006)));
   EXPECT_EQ(twcal::year_store_from_file(testsupport::read_text(target)), store_of({kE, kNew}));
   EXPECT_EQ(fs::read_symlink(year_path(2006)), target);
-  EXPECT_FALSE(fs::exists(twcal::temporary_beside(target)));
+  EXPECT_FALSE(fs::exists(platform::temporary_beside(target)));
 }
 
 // A link that leads nowhere is not replaced by a file of its own: the save

@@ -14,8 +14,8 @@
 #include <ostream>
 
 #include "dialogs/drop_file.h"
+#include "platform/atomic_file.h"
 #include "store_fixture.h"
-#include "twcalendar/store/atomic_file.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_P(UnreadableYear, StaysByteForByteAndIsReported) {
     EXPECT_FALSE(store->has_unsaved_changes());
   }
   EXPECT_EQ(testsupport::read_text(year_path(2006)), before);
-  EXPECT_FALSE(fs::exists(twcal::temporary_beside(year_path(2006))));
+  EXPECT_FALSE(fs::exists(platform::temporary_beside(year_path(2006))));
 
   // Readable again: the next import finishes what waited, loading shows it all.
   store->import_drop_file();
