@@ -1,7 +1,6 @@
 #include "platform/win/controls/control_support.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace twwin::controls {
@@ -77,32 +76,13 @@ void text_at(HDC hdc, HWND hwnd, int x, int y, std::string_view text, int sys_co
   SelectObject(hdc, old);
 }
 
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u >= 0x7F) {
-      // Bytes are Windows-1252 text; outside ASCII they travel as \u00XX.
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string json_rect(const models::Rect& r) {
   return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
          std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
 }
 JsonObject& JsonObject::key(std::string_view key) {
   if (body_.size() > 1) body_ += ',';
-  body_ += json_string(key);
+  body_ += json_quote(key);
   body_ += ':';
   return *this;
 }
@@ -115,7 +95,7 @@ JsonObject& JsonObject::flag(std::string_view k, bool value) {
   return *this;
 }
 JsonObject& JsonObject::text(std::string_view k, std::string_view value) {
-  key(k).body_ += json_string(value);
+  key(k).body_ += json_quote(value);
   return *this;
 }
 JsonObject& JsonObject::rect(std::string_view k, const models::Rect& value) {

@@ -63,8 +63,7 @@ void line(HDC hdc, int x0, int y0, int x1, int y1, int sys_color);
 // Text in the control's font, transparent, in a system colour.
 void text_at(HDC hdc, HWND hwnd, int x, int y, std::string_view text, int sys_color);
 
-// JSON pieces.
-std::string json_string(std::string_view text);
+// JSON pieces (texts through twwin::json_quote).
 std::string json_rect(const models::Rect& r);
 
 // One JSON object, member by member.

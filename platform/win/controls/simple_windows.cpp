@@ -295,7 +295,7 @@ std::string describe_combo(HWND hwnd) {
   if (st == nullptr) return {};
   return controls::JsonObject()
       .number("selection", st->model.selection())
-      .raw("items", controls::json_array(st->model.items(), controls::json_string))
+      .raw("items", controls::json_array(st->model.items(), json_quote))
       .str();
 }
 
